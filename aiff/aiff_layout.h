@@ -1,0 +1,52 @@
+// The AIFF and AIFF-C layout as the plug-in reads and writes it: the FORM
+// header, chunk headers, and the fixed images of the COMM and SSND chunks.
+#pragma once
+
+#include "aiff/big_endian.h"
+
+#include <cstdint>
+
+namespace aiff {
+
+inline constexpr uint32_t kForm = FourCC("FORM");
+inline constexpr uint32_t kAiff = FourCC("AIFF");
+inline constexpr uint32_t kAifc = FourCC("AIFC");
+inline constexpr uint32_t kComm = FourCC("COMM");
+inline constexpr uint32_t kSsnd = FourCC("SSND");
+inline constexpr uint32_t kNone = FourCC("NONE");
+inline constexpr uint32_t kFl32 = FourCC("fl32");
+
+// FORM header at file offset 0.
+namespace form {
+inline constexpr uint32_t kSize = 12;
+inline constexpr uint32_t kCkSize = 4;
+inline constexpr uint32_t kFormType = 8;
+}  // namespace form
+
+// Every chunk: identifier, size of the data that follows, data, pad byte when odd.
+namespace chunk {
+inline constexpr uint32_t kFirst = 12;
+inline constexpr uint32_t kHeaderSize = 8;
+inline constexpr uint32_t kId = 0;
+inline constexpr uint32_t kCkSize = 4;
+}  // namespace chunk
+
+// The first 32 bytes of a COMM chunk, header included.
+namespace comm {
+inline constexpr uint32_t kImageSize = 32;
+inline constexpr uint32_t kNumChannels = 8;
+inline constexpr uint32_t kNumSampleFrames = 10;
+inline constexpr uint32_t kSampleSize = 14;
+inline constexpr uint32_t kSampleRate = 16;  // 10 bytes, 80-bit extended
+inline constexpr uint32_t kCompressionType = 26;
+inline constexpr uint32_t kPlainCkSize = 18;  // an AIFF COMM without compression fields
+}  // namespace comm
+
+// The first 16 bytes of an SSND chunk.
+namespace ssnd {
+inline constexpr uint32_t kImageSize = 16;
+inline constexpr uint32_t kOffset = 8;
+inline constexpr uint32_t kBlockSize = 12;
+}  // namespace ssnd
+
+}  // namespace aiff

@@ -1,0 +1,20 @@
+#include "audio/audio_handler.h"
+
+#include <algorithm>
+
+void AudioHandler::SetChannels(uint32_t source, uint32_t requested) {
+  sourceChannels = source;
+  outputChannels = std::min(requested, maxOutputChannels);
+  channelMap.resize(outputChannels);
+  remapChannels = false;
+  const uint32_t mapped = std::min(sourceChannels, outputChannels);
+  for (uint32_t i = 0; i < outputChannels; ++i) {
+    channelMap[i] = i < mapped ? static_cast<int32_t>(i) : -1;
+  }
+}
+
+void AudioHandler::SelectSingleChannel(int32_t index) {
+  outputChannels = 1;
+  channelMap.assign(1, index);
+  remapChannels = true;
+}

@@ -1,0 +1,14 @@
+// Sample encodings, as reported to the host and applied by the decoder.
+#pragma once
+
+#include <cstdint>
+
+enum class SampleType : uint32_t {
+  Int8 = 1,
+  Int16LE = 3,
+  Int16BE = 8,
+  Int24BE = 9,
+  Int32BE = 10,
+  Float32BE = 11,
+  Other = 14,
+};

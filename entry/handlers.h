@@ -1,0 +1,21 @@
+// One handler per selector, each in the file named after it.
+#pragma once
+
+#include "entry/result.h"
+#include "host/records.h"
+
+#include <cstdint>
+
+struct ImporterPrivateData;
+
+Result Init(void* initRecord);
+Result OpenFile(FileRef* fileRef, void* openRecord);
+Result CloseFile(FileRef* fileRef, ImporterPrivateData* privateData);
+Result DisposePrivateData(FileRef* fileRef, ImporterPrivateData* privateData);
+Result DescribeFormat(uint32_t index, void* formatRecord);
+Result GetFileInfo(void* fileInfoRecord);
+Result ImportAudio(void* stdParms, intptr_t param1, void* importAudioRecord);
+Result ResetSequentialAudio(void* importAudioRecord);
+Result ReadSequentialAudio(void* stdParms, intptr_t param1, void* importAudioRecord);
+Result CheckTrim(void* stdParms, void* trimCheckRecord);
+Result TrimFile(void* stdParms, void* trimSourceRecord, void* trimRecord);

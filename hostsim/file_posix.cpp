@@ -1,0 +1,173 @@
+// ZUT::File over POSIX. Share modes are honoured as the host's platform does:
+// an open that the file's other opens do not share, or a delete of an open
+// file, fails with a sharing violation.
+#include "host/zut_file.h"
+#include "hostsim/faults.h"
+#include "hostsim/hostsim_control.h"
+#include "hostsim/text.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSharingViolation = -EBUSY;
+
+int32_t Failure() { return errno > 0 ? -errno : -1; }
+
+struct OpenEntry {
+  int fd;
+  dev_t device;
+  ino_t inode;
+  uint32_t access;
+  uint32_t share;
+};
+
+std::vector<OpenEntry>& Opens() {
+  static std::vector<OpenEntry> opens;
+  return opens;
+}
+
+bool Conflicts(const OpenEntry& open, uint32_t access, uint32_t share) {
+  using A = ZUT::FileAccessFlags;
+  using S = ZUT::FileShareModeFlags;
+  return ((access & A::Read) && !(open.share & S::Read)) ||
+         ((access & A::Write) && !(open.share & S::Write)) ||
+         ((open.access & A::Read) && !(share & S::Read)) ||
+         ((open.access & A::Write) && !(share & S::Write));
+}
+
+// Whether the file at `path`, if it exists, is open in a way that refuses
+// this access; a delete is refused by any open.
+bool Refused(const std::string& path, bool forDelete, uint32_t access, uint32_t share) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return std::any_of(Opens().begin(), Opens().end(), [&](const OpenEntry& open) {
+    return open.device == st.st_dev && open.inode == st.st_ino &&
+           (forDelete || Conflicts(open, access, share));
+  });
+}
+
+bool OsPath(const ZUT::UTF16String& path, std::string& out) {
+  return hostsim::Utf16ToUtf8(path, out, true) && !out.empty() &&
+         out.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+namespace ZUT {
+
+File::File() : handle_(-1) { hostsim::FileConstructed(); }
+
+File::~File() {
+  Close();
+  hostsim::FileDestroyed();
+}
+
+int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
+                     FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
+                     FileAttributesFlags::Type, bool) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE)) return fault;
+  Close();
+  std::string osPath;
+  if (!OsPath(path, osPath)) return -EINVAL;
+
+  int flags = 0;
+  const bool reads = access & FileAccessFlags::Read;
+  const bool writes = access & FileAccessFlags::Write;
+  if (reads && writes) {
+    flags = O_RDWR;
+  } else if (writes) {
+    flags = O_WRONLY;
+  } else if (reads) {
+    flags = O_RDONLY;
+  } else {
+    return -EINVAL;
+  }
+  if (disposition == FileCreateDispositionFlags::CreateAlways) {
+    flags |= O_CREAT | O_TRUNC;
+  } else if (disposition != FileCreateDispositionFlags::OpenExisting) {
+    return -EINVAL;
+  }
+  if (Refused(osPath, false, access, share)) return kSharingViolation;
+
+  const int fd = ::open(osPath.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return Failure();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int32_t failure = S_ISDIR(st.st_mode) ? -EISDIR : Failure();
+    ::close(fd);
+    return failure;
+  }
+  Opens().push_back(OpenEntry{fd, st.st_dev, st.st_ino, access, share});
+  handle_ = fd;
+  return 0;
+}
+
+int32_t File::Delete(const UTF16String& path) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE)) return fault;
+  std::string osPath;
+  if (!OsPath(path, osPath)) return -EINVAL;
+  if (Refused(osPath, true, 0, 0)) return kSharingViolation;
+  return ::unlink(osPath.c_str()) == 0 ? 0 : Failure();
+}
+
+int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type method) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK)) return fault;
+  if (handle_ < 0) return -EBADF;
+  if (method != FilePointerMoveMethod::Begin || position < 0) return -EINVAL;
+  return ::lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) < 0 ? Failure()
+                                                                                      : 0;
+}
+
+int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
+  bytesRead = 0;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_READ)) return fault;
+  if (handle_ < 0) return -EBADF;
+  const uint32_t allowed = hostsim::ReadAllowance(count);
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (bytesRead < allowed) {
+    const ssize_t n = ::read(static_cast<int>(handle_), out + bytesRead, allowed - bytesRead);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure();
+    }
+    if (n == 0) break;
+    bytesRead += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) {
+  bytesWritten = 0;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_WRITE)) return fault;
+  if (handle_ < 0) return -EBADF;
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (bytesWritten < count) {
+    const ssize_t n = ::write(static_cast<int>(handle_), in + bytesWritten, count - bytesWritten);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure();
+    }
+    bytesWritten += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+int32_t File::Close() {
+  if (handle_ < 0) return 0;
+  auto& opens = Opens();
+  opens.erase(std::remove_if(opens.begin(), opens.end(),
+                             [&](const OpenEntry& open) { return open.fd == handle_; }),
+              opens.end());
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+  return 0;
+}
+
+}  // namespace ZUT

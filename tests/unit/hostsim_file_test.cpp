@@ -1,0 +1,168 @@
+#include "host/zut_file.h"
+#include "hostsim/hostsim_control.h"
+#include "tests/fixtures/temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZUT::File;
+namespace A = ZUT;
+
+int32_t OpenForReading(File& file, const std::filesystem::path& path) {
+  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Read, A::FileShareModeFlags::Read,
+                     A::FileCreateDispositionFlags::OpenExisting, A::FileAttributesFlags::Normal, false);
+}
+
+int32_t CreateForWriting(File& file, const std::filesystem::path& path) {
+  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Write, A::FileShareModeFlags::None,
+                     A::FileCreateDispositionFlags::CreateAlways, A::FileAttributesFlags::Normal, false);
+}
+
+class HostsimFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostsim_fault_reset();
+    fixtures::WriteFile(path_, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  }
+  void TearDown() override { hostsim_fault_reset(); }
+
+  fixtures::TempDir dir_;
+  std::filesystem::path path_ = dir_ / "data.bin";
+};
+
+TEST_F(HostsimFile, ReadsFromTheSeekPositionAndShortAtTheEnd) {
+  File file;
+  ASSERT_EQ(OpenForReading(file, path_), 0);
+  uint8_t buffer[16] = {};
+  uint32_t got = 99;
+  ASSERT_EQ(file.SetFilePointer(6, 0), 0);
+  ASSERT_EQ(file.Read(buffer, 16, got), 0);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(buffer[0], 6);
+  EXPECT_EQ(buffer[3], 9);
+  ASSERT_EQ(file.SetFilePointer(1000, 0), 0) << "a position past the end is accepted";
+  ASSERT_EQ(file.Read(buffer, 16, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_LT(file.SetFilePointer(-1, 0), 0);
+}
+
+TEST_F(HostsimFile, OpenExistingFailsOnMissingFile) {
+  File file;
+  EXPECT_LT(OpenForReading(file, dir_ / "missing"), 0);
+  EXPECT_EQ(file.Close(), 0) << "closing after a failed create is harmless";
+  uint32_t got = 5;
+  uint8_t byte = 0;
+  EXPECT_LT(file.Read(&byte, 1, got), 0);
+  EXPECT_EQ(got, 0u);
+}
+
+TEST_F(HostsimFile, CreateAlwaysTruncatesAndWritesInPlace) {
+  {
+    File file;
+    ASSERT_EQ(CreateForWriting(file, path_), 0);
+    const uint8_t data[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    uint32_t written = 0;
+    ASSERT_EQ(file.Write(data, 6, written), 0);
+    EXPECT_EQ(written, 6u);
+    ASSERT_EQ(file.SetFilePointer(2, 0), 0);
+    ASSERT_EQ(file.Write("XY", 2, written), 0);
+  }
+  EXPECT_EQ(fixtures::ReadFile(path_), (std::vector<uint8_t>{'a', 'b', 'X', 'Y', 'e', 'f'}));
+}
+
+TEST_F(HostsimFile, DeleteRemovesOnlyFilesNotOpen) {
+  File::Delete(fixtures::HostPath(dir_ / "missing"));  // result not consulted by callers
+  {
+    File reader;
+    ASSERT_EQ(OpenForReading(reader, path_), 0);
+    EXPECT_LT(File::Delete(fixtures::HostPath(path_)), 0) << "an open file is not deleted";
+    EXPECT_TRUE(std::filesystem::exists(path_));
+  }
+  EXPECT_EQ(File::Delete(fixtures::HostPath(path_)), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+TEST_F(HostsimFile, ShareModesRefuseWritingAFileBeingRead) {
+  File reader;
+  ASSERT_EQ(OpenForReading(reader, path_), 0);
+  File second;
+  EXPECT_EQ(OpenForReading(second, path_), 0) << "two readers share";
+  File writer;
+  EXPECT_LT(CreateForWriting(writer, path_), 0);
+  EXPECT_EQ(fixtures::ReadFile(path_).size(), 10u) << "the refused create truncated nothing";
+
+  std::error_code ec;
+  std::filesystem::create_hard_link(path_, dir_ / "other-name.bin", ec);
+  if (!ec) {
+    EXPECT_LT(CreateForWriting(writer, dir_ / "other-name.bin"), 0) << "another name of the same file";
+  }
+  reader.Close();
+  second.Close();
+  EXPECT_EQ(CreateForWriting(writer, path_), 0);
+}
+
+TEST_F(HostsimFile, NonAsciiNamesRoundTrip) {
+  const auto path = dir_ / std::filesystem::path(u8"\u00fcber-\u97f3-\U0001F3B5.bin");
+  File writer;
+  ASSERT_EQ(CreateForWriting(writer, path), 0);
+  writer.Close();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  File reader;
+  EXPECT_EQ(OpenForReading(reader, path), 0);
+}
+
+TEST_F(HostsimFile, LoneSurrogatePathIsRefused) {
+  File file;
+  std::u16string path = fixtures::HostPath(dir_ / "x");
+  path += char16_t{0xD800};
+  EXPECT_LT(file.Create(path, 1, 1, 8, 1, false), 0);
+}
+
+TEST_F(HostsimFile, InjectedFaultsHitTheNthOperationOfTheirKind) {
+  File file;
+  ASSERT_EQ(OpenForReading(file, path_), 0);
+  uint8_t buffer[10];
+  uint32_t got = 0;
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_READ, 2, -42);
+  EXPECT_EQ(file.Read(buffer, 1, got), 0);
+  EXPECT_EQ(file.Read(buffer, 1, got), -42);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file.Read(buffer, 1, got), 0) << "only the nth fails";
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_ANY, 2, -9);
+  EXPECT_EQ(file.SetFilePointer(0, 0), 0);
+  EXPECT_EQ(file.Read(buffer, 1, got), -9);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_ANY), 2u);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_SEEK), 1u);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 1u);
+
+  hostsim_fault_reset();
+  hostsim_fault_short_read(1, 3);
+  ASSERT_EQ(file.SetFilePointer(0, 0), 0);
+  EXPECT_EQ(file.Read(buffer, 10, got), 0);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(file.Read(buffer, 10, got), 0);
+  EXPECT_EQ(got, 7u);
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_SEEK, 1, -5);
+  EXPECT_EQ(file.SetFilePointer(0, 0), -5);
+  hostsim_fault_fail(HOSTSIM_OP_CREATE, 1, -6);
+  File other;
+  EXPECT_EQ(OpenForReading(other, path_), -6);
+  hostsim_fault_fail(HOSTSIM_OP_WRITE, 1, -7);
+  File writer;
+  ASSERT_EQ(CreateForWriting(writer, dir_ / "w.bin"), 0);
+  uint32_t written = 0;
+  EXPECT_EQ(writer.Write("z", 1, written), -7);
+}
+
+}  // namespace
