@@ -2,9 +2,29 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+// Under AddressSanitizer a closed library stays mapped, so that a leak report
+// at exit can still name the plug-in's functions.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+#else
+constexpr int kKeepMapped = 0;
+#endif
+
+}  // namespace
+
 extern "C" {
 
-void* hostsim_library_open(const char* utf8Path) { return ::dlopen(utf8Path, RTLD_NOW | RTLD_LOCAL); }
+void* hostsim_library_open(const char* utf8Path) {
+  return ::dlopen(utf8Path, RTLD_NOW | RTLD_LOCAL | kKeepMapped);
+}
 
 void* hostsim_library_symbol(void* library, const char* name) { return ::dlsym(library, name); }
 

@@ -8,4 +8,16 @@ log "Linux build and tests"
 configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS"
 
+# The whole suite again with the plug-in, the stand-in and the tests built
+# with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer; any
+# finding ends its test with a failure.
+sanitizer_stage() {
+  log "Sanitizer build and tests"
+  configure_and_build "$BUILD/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$BUILD/asan" --output-on-failure -j "$JOBS"
+}
+sanitizer_stage
+
 log "all tests passed"
