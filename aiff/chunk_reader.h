@@ -1,19 +1,50 @@
 // The chunk walk over an AIFF or AIFF-C file. Searches answer 0 for not
-// found, a negative read failure unchanged, or a positive file offset.
+// found, a negative read failure unchanged, or a positive file offset (a
+// chunk at 2^31 or beyond comes back negative, so it reads as a failure).
 #pragma once
 
 #include "host/zut_file.h"
 
 #include <cstdint>
 
-// Offset of the first chunk, in walk order, whose identifier is `id`; reads
-// `byteCount` (at least 8) bytes into `image` at every chunk start.
+// What one walk saw: its answer, and the last chunk start it read with the
+// bytes that read delivered (all of them after a match, fewer at the end of
+// the file, 0 after a failed read).
+struct ChunkSearch {
+  int32_t result = 0;
+  uint32_t lastOffset = 0;
+  uint32_t delivered = 0;
+};
+
+// Walks from the first chunk to the first whose identifier is `id`, reading
+// `byteCount` (at least 8) bytes into `image` at every chunk start. After a
+// short read the image holds the bytes that read delivered followed by
+// zeros, never a previous chunk's bytes. A chunk whose extent would reach
+// past offset 2^32 - 1 ends the walk with 0.
+ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount);
+
+// SearchChunk's answer alone.
 int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount);
 
-// The FORM header's form type.
+// The FORM header's form type; bytes the file does not deliver read as zero.
 uint32_t ReadFormType(ZUT::File& file);
 
-// Fills a 32-byte COMM image; 0 when found or not found, negative on a failed read.
+// The COMM chunk: found by the walk, or delivered by its last, short read at
+// the end of the file (then `imageBytes` tells how many image bytes are the
+// chunk's; the rest are zero).
+struct CommonChunk {
+  int32_t result = 0;  // 0, or the negative failure of a read
+  bool found = false;
+  uint32_t offset = 0;
+  uint32_t imageBytes = 0;
+};
+
+// Fills a 32-byte COMM image and normalises an 18-byte chunk's missing
+// compression type to zero.
+CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image);
+
+// LocateCommonChunk's result alone: 0 when found or not found, negative on a
+// failed read.
 int32_t ReadCommonChunk(ZUT::File& file, uint8_t* image);
 
 // File offset of the first sample frame; 0 without an SSND chunk.

@@ -1,0 +1,101 @@
+#include "aiff/chunk_reader.h"
+
+#include "aiff/aiff_layout.h"
+#include "aiff/big_endian.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using namespace aiff;
+
+// Where the chunk after the one at `start` begins: its header, its data and
+// the pad byte after odd data. Computed in 64 bits, so that a size near
+// 2^32 cannot carry the walk back to a chunk it has already read.
+uint64_t NextChunkStart(uint32_t start, uint32_t ckSize) {
+  return uint64_t{start} + chunk::kHeaderSize + ckSize + (ckSize & 1u);
+}
+
+// One read at `offset`; answers its failure, else the bytes it delivered,
+// with the rest of the image cleared.
+int32_t ReadAt(ZUT::File& file, uint32_t offset, uint8_t* image, uint32_t byteCount,
+               uint32_t& delivered) {
+  file.SetFilePointer(int64_t{offset}, ZUT::FilePointerMoveMethod::Begin);
+  delivered = 0;
+  const int32_t read = file.Read(image, byteCount, delivered);
+  if (read < 0) {
+    delivered = 0;
+    return read;
+  }
+  delivered = std::min(delivered, byteCount);
+  std::memset(image + delivered, 0, byteCount - delivered);
+  return 0;
+}
+
+}  // namespace
+
+ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
+  uint32_t offset = chunk::kFirst;
+  for (;;) {
+    ChunkSearch search;
+    search.lastOffset = offset;
+    const int32_t read = ReadAt(file, offset, image, byteCount, search.delivered);
+    if (read < 0) {
+      search.result = read;
+      return search;
+    }
+    if (search.delivered < byteCount) return search;
+    if (be32(image + chunk::kId) == id) {
+      search.result = static_cast<int32_t>(offset);
+      return search;
+    }
+    const uint64_t next = NextChunkStart(offset, be32(image + chunk::kCkSize));
+    if (next > std::numeric_limits<uint32_t>::max()) return search;
+    offset = static_cast<uint32_t>(next);
+  }
+}
+
+int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
+  return SearchChunk(file, id, image, byteCount).result;
+}
+
+uint32_t ReadFormType(ZUT::File& file) {
+  uint8_t header[form::kSize];
+  uint32_t delivered = 0;
+  if (ReadAt(file, 0, header, form::kSize, delivered) < 0) std::memset(header, 0, sizeof header);
+  return be32(header + form::kFormType);
+}
+
+CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image) {
+  const ChunkSearch search = SearchChunk(file, kComm, image, comm::kImageSize);
+  CommonChunk common;
+  common.result = std::min(search.result, 0);
+  if (search.result < 0) return common;
+  // A chunk that ends the file is read short; its bytes are still usable.
+  const bool deliveredAtEnd = search.result == 0 && search.delivered >= chunk::kHeaderSize &&
+                              be32(image + chunk::kId) == kComm;
+  if (search.result == 0 && !deliveredAtEnd) return common;
+  common.found = true;
+  common.offset = search.lastOffset;
+  common.imageBytes = search.delivered;
+  // An 18-byte chunk ends before the compression type; what follows it is
+  // another chunk's, so it reads as uncompressed.
+  if (be32(image + chunk::kCkSize) == comm::kPlainCkSize) {
+    std::memset(image + comm::kCompressionType, 0, sizeof(uint32_t));
+  }
+  return common;
+}
+
+int32_t ReadCommonChunk(ZUT::File& file, uint8_t* image) {
+  return LocateCommonChunk(file, image).result;
+}
+
+int32_t FindSoundDataOffset(ZUT::File& file) {
+  uint8_t image[ssnd::kImageSize];
+  const int32_t found = FindChunk(file, kSsnd, image, ssnd::kImageSize);
+  if (found <= 0) return found;
+  return static_cast<int32_t>(static_cast<uint32_t>(found) + be32(image + ssnd::kOffset) +
+                              ssnd::kImageSize);
+}

@@ -1,0 +1,238 @@
+#include "aiff/aiff_layout.h"
+#include "aiff/chunk_reader.h"
+#include "hostsim/hostsim_control.h"
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/fixtures/host_file.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using fixtures::AiffBuilder;
+using fixtures::Bytes;
+using fixtures::CommData;
+using fixtures::SsndData;
+
+const Bytes kComm = CommData(2, 100, 16, 44100.0);
+
+Bytes Filler(size_t size, uint8_t value) { return Bytes(size, value); }
+
+class ChunkReader : public ::testing::Test {
+ protected:
+  void SetUp() override { hostsim_fault_reset(); }
+  void TearDown() override { hostsim_fault_reset(); }
+};
+
+struct WalkCase {
+  const char* name;
+  Bytes file;
+  uint32_t id;
+  int32_t offset;    // FindChunk's answer
+  uint32_t reads;    // reads the walk took
+};
+
+TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
+  const WalkCase cases[] = {
+      {"standard file, COMM first",
+       AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build(),
+       aiff::kComm, 12, 1},
+      {"standard file, SSND after an 18-byte COMM",
+       AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build(),
+       aiff::kSsnd, 38, 2},
+      {"odd ckSize 5 is followed by a pad byte",
+       AiffBuilder().Chunk("ODD ", Filler(5, 7)).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
+       aiff::kComm, 26, 2},
+      {"COMM after SSND: the sound data is stepped over",
+       AiffBuilder().Chunk("SSND", SsndData(Filler(100, 3))).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
+       aiff::kComm, 128, 2},
+      {"of two COMM chunks the first is found",
+       AiffBuilder().Chunk("COMM", kComm).Chunk("COMM", CommData(1, 5, 8, 8000.0)).Build(),
+       aiff::kComm, 12, 1},
+      {"an identifier in another letter case does not match",
+       AiffBuilder().Chunk("comm", kComm).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
+       aiff::kComm, 38, 2},
+      {"a file not starting with FORM is walked alike",
+       [] {
+         Bytes file = AiffBuilder().Chunk("COMM", kComm).Raw(Filler(8, 0)).Build();
+         file[0] = 'R', file[1] = 'I', file[2] = 'F', file[3] = 'F';
+         return file;
+       }(),
+       aiff::kComm, 12, 1},
+      {"a file shorter than 44 bytes ends the COMM search at its first read",
+       AiffBuilder().Chunk("COMM", kComm).Build(), aiff::kComm, 0, 1},
+      {"an empty SSND chunk that ends the file is found",
+       AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData({})).Build(), aiff::kSsnd, 38, 2},
+      {"the walk goes on past the FORM's declared end",
+       [] {
+         Bytes file = AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData({})).Build();
+         file[7] = 4;  // FORM ckSize 4: only the form type
+         return file;
+       }(),
+       aiff::kSsnd, 38, 2},
+      {"a size that would wrap to the start ends the walk",
+       AiffBuilder().RawChunk("JUNK", 10, Filler(10, 0)).RawChunk("WRAP", 0xFFFFFFE6u, Filler(40, 0)).Build(),
+       aiff::kComm, 0, 2},
+      {"a size whose 32-bit sum would still move forward ends the walk",
+       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
+      {"an odd size of 2^32 - 1 whose pad byte would wrap ends the walk",
+       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFFu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
+      {"a chunk past the end of the file ends the walk",
+       AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
+  };
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::HostFile host(c.file);
+    ASSERT_EQ(host.openResult(), 0);
+    hostsim_fault_reset();
+    uint8_t image[aiff::comm::kImageSize];
+    const uint32_t byteCount = c.id == aiff::kSsnd ? aiff::ssnd::kImageSize : aiff::comm::kImageSize;
+    EXPECT_EQ(FindChunk(host.file(), c.id, image, byteCount), c.offset);
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), c.reads);
+    if (c.offset > 0) {
+      EXPECT_EQ(be32(image), c.id) << "the image holds the found chunk's first bytes";
+    }
+  }
+}
+
+TEST_F(ChunkReader, SoundDataStartsAfterTheSsndHeaderAndItsOffset) {
+  const struct {
+    const char* name;
+    Bytes file;
+    int32_t dataOffset;
+  } cases[] = {
+      {"offset 0", AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1))).Build(), 54},
+      {"offset 4", AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1), 4)).Build(), 58},
+      {"no SSND chunk", AiffBuilder().Chunk("COMM", kComm).Raw(Filler(20, 0)).Build(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::HostFile host(c.file);
+    EXPECT_EQ(FindSoundDataOffset(host.file()), c.dataOffset);
+  }
+}
+
+TEST_F(ChunkReader, FailedReadAtAChunkStartIsAnsweredUnchanged) {
+  const Bytes file =
+      AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build();
+  fixtures::HostFile host(file);
+  uint8_t image[aiff::comm::kImageSize];
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_READ, 2, -7);
+  EXPECT_EQ(FindChunk(host.file(), aiff::kSsnd, image, aiff::ssnd::kImageSize), -7);
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_READ, 2, -7);
+  EXPECT_EQ(FindSoundDataOffset(host.file()), -7);
+
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_READ, 1, -9);
+  EXPECT_EQ(ReadCommonChunk(host.file(), image), -9);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 1u);
+}
+
+TEST_F(ChunkReader, FailedSeekIsNotDetected) {
+  const Bytes file = AiffBuilder().Chunk("COMM", kComm).Raw(Filler(20, 0)).Build();
+  fixtures::HostFile host(file);
+  uint8_t image[aiff::comm::kImageSize];
+  // The position is still where the open left it, at 0: the walk reads the
+  // FORM header instead of a chunk and steps by the FORM's ckSize.
+  hostsim_fault_fail(HOSTSIM_OP_SEEK, 1, -3);
+  EXPECT_EQ(FindChunk(host.file(), aiff::kComm, image, sizeof image), 0);
+}
+
+TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
+  // A sparse file: a large chunk at 12 puts the COMM chunk at 2^31.
+  constexpr uint32_t kCommAt = 0x80000000u;
+  fixtures::TempDir dir;
+  const auto path = dir / "large.aif";
+  {
+    const Bytes head = AiffBuilder().RawChunk("JUNK", kCommAt - 20, {}).Build();
+    Bytes comm;
+    fixtures::AppendId(comm, "COMM");
+    fixtures::AppendBe32(comm, static_cast<uint32_t>(kComm.size()));
+    comm.insert(comm.end(), kComm.begin(), kComm.end());
+    comm.resize(64, 0);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.seekp(std::streamoff{kCommAt});
+    out.write(reinterpret_cast<const char*>(comm.data()), static_cast<std::streamsize>(comm.size()));
+    ASSERT_TRUE(out.good());
+  }
+  ZUT::File file;
+  ASSERT_EQ(fixtures::OpenForReading(file, path), 0);
+  uint8_t image[aiff::comm::kImageSize];
+  EXPECT_EQ(FindChunk(file, aiff::kComm, image, sizeof image), static_cast<int32_t>(kCommAt));
+  EXPECT_LT(ReadCommonChunk(file, image), 0);
+  EXPECT_FALSE(LocateCommonChunk(file, image).found);
+}
+
+TEST_F(ChunkReader, FormTypeOfAShortOrUnreadableFileHasZeroBytes) {
+  const Bytes aiff = AiffBuilder().Chunk("COMM", kComm).Build();
+  {
+    fixtures::HostFile host(aiff);
+    EXPECT_EQ(ReadFormType(host.file()), aiff::kAiff);
+  }
+  {
+    fixtures::HostFile host(Bytes(aiff.begin(), aiff.begin() + 10));
+    EXPECT_EQ(ReadFormType(host.file()), FourCC("AI\0\0"));
+  }
+  {
+    fixtures::HostFile host(aiff);
+    hostsim_fault_reset();
+    hostsim_fault_fail(HOSTSIM_OP_READ, 1, -5);
+    EXPECT_EQ(ReadFormType(host.file()), 0u);
+  }
+}
+
+struct CommonCase {
+  const char* name;
+  Bytes file;
+  bool found;
+  uint32_t offset;
+  uint32_t imageBytes;
+  uint32_t compressionType;  // image bytes 26-29 afterwards
+};
+
+TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
+  const Bytes aifcComm = CommData(1, 10, 32, 48000.0, "fl32", "float");
+  const CommonCase cases[] = {
+      {"AIFF-C COMM keeps its compression type",
+       AiffBuilder("AIFC").Chunk("COMM", aifcComm).Raw(Filler(8, 0)).Build(), true, 12, 32,
+       aiff::kFl32},
+      {"an 18-byte COMM does not take the next chunk's identifier as its compression",
+       AiffBuilder("AIFC").Chunk("COMM", kComm).Chunk("fl32", Filler(8, 0)).Build(), true, 12, 32, 0},
+      {"a 26-byte COMM that ends the file is delivered by the short read",
+       AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Chunk("COMM", kComm).Build(), true, 44, 26, 0},
+      {"a short read of another chunk finds nothing",
+       AiffBuilder().Chunk("SSND", SsndData(Filler(4, 1))).Build(), false, 0, 0, 0},
+      {"a COMM header cut inside its size finds nothing",
+       AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Raw({'C', 'O', 'M', 'M', 0, 0}).Build(), false, 0,
+       0, 0},
+      {"no COMM in a long file",
+       AiffBuilder().Chunk("SSND", SsndData(Filler(64, 1))).Raw(Filler(8, 0)).Build(), false, 0, 0, 0},
+  };
+  for (const CommonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::HostFile host(c.file);
+    std::array<uint8_t, aiff::comm::kImageSize> image;
+    image.fill(0xCC);
+    const CommonChunk common = LocateCommonChunk(host.file(), image.data());
+    EXPECT_EQ(common.result, 0);
+    EXPECT_EQ(common.found, c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(common.offset, c.offset);
+    EXPECT_EQ(common.imageBytes, c.imageBytes);
+    EXPECT_EQ(be32(image.data()), aiff::kComm);
+    EXPECT_EQ(be32(image.data() + aiff::comm::kCompressionType), c.compressionType);
+    for (size_t i = c.imageBytes; i < image.size(); ++i) {
+      EXPECT_EQ(image[i], 0) << "image byte " << i << " is no byte of the chunk";
+    }
+  }
+}
+
+}  // namespace
