@@ -37,8 +37,10 @@ inline constexpr uint32_t kImageSize = 32;
 inline constexpr uint32_t kNumChannels = 8;
 inline constexpr uint32_t kNumSampleFrames = 10;
 inline constexpr uint32_t kSampleSize = 14;
-inline constexpr uint32_t kSampleRate = 16;  // 10 bytes, 80-bit extended
+inline constexpr uint32_t kSampleRate = 16;  // 80-bit extended
+inline constexpr uint32_t kSampleRateSize = 10;
 inline constexpr uint32_t kCompressionType = 26;
+inline constexpr uint32_t kCompressionTypeSize = 4;
 inline constexpr uint32_t kPlainCkSize = 18;  // an AIFF COMM without compression fields
 }  // namespace comm
 

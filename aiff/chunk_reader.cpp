@@ -83,7 +83,7 @@ CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image) {
   // An 18-byte chunk ends before the compression type; what follows it is
   // another chunk's, so it reads as uncompressed.
   if (be32(image + chunk::kCkSize) == comm::kPlainCkSize) {
-    std::memset(image + comm::kCompressionType, 0, sizeof(uint32_t));
+    std::memset(image + comm::kCompressionType, 0, comm::kCompressionTypeSize);
   }
   return common;
 }
