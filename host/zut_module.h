@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace ZUT {
 
@@ -37,12 +38,14 @@ class ObjectPtr {
   }
   ~ObjectPtr() { Release(); }
 
-  // Takes ownership of a newly created object (null empties the pointer).
+  // Takes ownership of a newly created object (null empties the pointer);
+  // the object is deleted if the count cannot be allocated.
   void Reset(T* object) {
+    std::unique_ptr<T> owned(object);
     ObjectPtr fresh;
-    if (object != nullptr) {
+    if (owned != nullptr) {
       fresh.count_ = new Count(1);
-      fresh.object_ = object;
+      fresh.object_ = owned.release();
     }
     Swap(fresh);
   }
@@ -74,18 +77,24 @@ class ObjectPtr {
   Count* count_ = nullptr;
 };
 
+// A loaded library as the host sees it: its instance handle and its resources.
 class HOST_API Module {
  public:
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
   virtual ~Module();
   virtual uint32_t ModuleVersion() const;
-  // Null when the module has no resource of that id and type; `size` is set
-  // to the resource's size in bytes.
+  // The bytes of the resource of that id and type name (NUL-terminated
+  // UTF-16), valid until passed to ReleaseResourceData; `size` is set to their
+  // count. Null, with `size` 0, when the module has no such resource.
   virtual const void* LoadResourceData(int32_t id, const char16_t* typeName,
                                        int32_t& size);
   virtual void* InstanceHandle() const;
+  // Gives back what LoadResourceData returned; null is ignored.
   virtual void ReleaseResourceData(const void* data);
 
-  // Creates the module object for a loaded library and stores it in `out`.
+  // Creates the module object of the library whose instance handle is given
+  // and stores it in `out`; negative, with `out` unchanged, on failure.
   static int32_t Create(void* instanceHandle, ObjectPtr<Module, AtomicValue>& out);
 
  protected:

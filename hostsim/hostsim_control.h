@@ -1,6 +1,6 @@
 /* Control interface of the host stand-in, for hosts and tests: the feature
- * answer, localized texts, fault injection in the file service, and loading a
- * plug-in library the way a host does. */
+ * answer, localized texts, module resources, fault injection in the file
+ * service, and loading a plug-in library the way a host does. */
 #ifndef HOSTSIM_CONTROL_H
 #define HOSTSIM_CONTROL_H
 
@@ -36,6 +36,16 @@ HOSTSIM_C_API void hostsim_set_multiple_sequences(int answer);
 /* Display text for a localization key path (the key text before its "="); a
  * null text removes the setting, so the default wording is answered again. */
 HOSTSIM_C_API void hostsim_set_localized_text(const char* keyPath, const char* utf8Text);
+
+/* Modules: with `hidden` non-zero, every module answers as if it had no
+ * resource of that type name (UTF-8) and id; 0 shows it again. */
+HOSTSIM_C_API void hostsim_set_resource_hidden(const char* typeName, int32_t id, int hidden);
+/* With `fails` non-zero, ZUT::Module::Create fails and creates nothing. */
+HOSTSIM_C_API void hostsim_set_module_create_fails(int fails);
+/* Module objects created and not yet deleted. */
+HOSTSIM_C_API int32_t hostsim_live_modules(void);
+/* Resource data loaded and not yet released. */
+HOSTSIM_C_API int32_t hostsim_resources_held(void);
 
 /* Clears every fault and restarts the operation counters. */
 HOSTSIM_C_API void hostsim_fault_reset(void);
