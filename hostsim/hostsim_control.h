@@ -64,6 +64,9 @@ HOSTSIM_C_API void* hostsim_library_open(const char* utf8Path);
 HOSTSIM_C_API void* hostsim_library_symbol(void* library, const char* name);
 /* 0 on success. */
 HOSTSIM_C_API int hostsim_library_close(void* library);
+/* 1 if closing the last load of a library unloads it; 0 in builds that keep
+ * closed libraries mapped. */
+HOSTSIM_C_API int hostsim_library_close_unloads(void);
 
 #ifdef __cplusplus
 }

@@ -30,4 +30,6 @@ void* hostsim_library_symbol(void* library, const char* name) { return ::dlsym(l
 
 int hostsim_library_close(void* library) { return ::dlclose(library); }
 
+int hostsim_library_close_unloads(void) { return kKeepMapped == 0 ? 1 : 0; }
+
 }  // extern "C"

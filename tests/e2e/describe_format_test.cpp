@@ -144,8 +144,11 @@ TEST(PluginModule, FailedCreationLeavesTheModuleEmptyAndTheLibraryWorking) {
   hostsim_set_module_create_fails(0);
 }
 
+// A build that keeps closed libraries mapped unloads nothing, so there the
+// one module lives on and no load may add another.
 TEST(PluginModule, EachLoadCreatesTheModuleAndEachUnloadReleasesIt) {
   const int32_t before = hostsim_live_modules();
+  const int32_t afterClose = hostsim_library_close_unloads() ? before : before + 1;
   for (int round = 0; round < 5; ++round) {
     {
       e2e::Plugin plugin;
@@ -155,7 +158,7 @@ TEST(PluginModule, EachLoadCreatesTheModuleAndEachUnloadReleasesIt) {
       EXPECT_EQ(Describe(plugin, 0, record), ToInt(Result::NoError));
       EXPECT_EQ(record, Described("Macintosh Audio AIFF", "Audio Interchange")) << "round " << round;
     }
-    EXPECT_EQ(hostsim_live_modules(), before) << "round " << round;
+    EXPECT_EQ(hostsim_live_modules(), afterClose) << "round " << round;
   }
   EXPECT_EQ(hostsim_resources_held(), 0);
 }
