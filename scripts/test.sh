@@ -8,6 +8,10 @@ log "Linux build and tests"
 configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS"
 
+log "benchmarks, quick run (no time is checked)"
+"$BUILD/linux/bench/dz_bench" --quick >"$BUILD/bench-quick.txt" || { cat "$BUILD/bench-quick.txt"; exit 1; }
+sed -n '/^Goals/,$p' "$BUILD/bench-quick.txt"
+
 # The whole suite again with the plug-in, the stand-in and the tests built
 # with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer; any
 # finding ends its test with a failure.

@@ -1,0 +1,221 @@
+// Benchmarks of the built plug-in beside libsndfile and bare reading, on
+// files written in the run. `--quick` runs small files briefly; any Google
+// Benchmark flag passes through (a filter, repetitions, minimum time).
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/heap_counter.h"
+#include "bench/plugin_host.h"
+#include "bench/read_benchmarks.h"
+#include "bench/results.h"
+#include "bench/summary.h"
+#include "bench/trim_benchmarks.h"
+#include "entry/result.h"
+#include "entry/selector.h"
+
+namespace {
+
+using bench::Format;
+
+const std::vector<Format> kFormats = {
+    {"16-bit stereo", "i16x2", 2, 2, false, SF_FORMAT_PCM_16},
+    {"24-bit stereo", "i24x2", 2, 3, false, SF_FORMAT_PCM_24},
+    {"32-bit stereo", "i32x2", 2, 4, false, SF_FORMAT_PCM_32},
+    {"\"fl32\" stereo", "f32x2", 2, 4, true, SF_FORMAT_FLOAT},
+    {"8-bit mono", "i8x1", 1, 1, false, SF_FORMAT_PCM_S8},
+    {"24-bit, 8 channels", "i24x8", 8, 3, false, SF_FORMAT_PCM_24},
+};
+
+struct Options {
+  bool quick = false;
+  uint64_t sampleBytes = 100'000'000;
+  std::vector<char*> benchmarkArgs;
+};
+
+bool HasFlag(const std::vector<char*>& args, const char* flag) {
+  for (const char* arg : args) {
+    if (std::strncmp(arg, flag, std::strlen(flag)) == 0) return true;
+  }
+  return false;
+}
+
+// Our own flag out, Google Benchmark's defaults in unless given.
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  options.benchmarkArgs.push_back(argv[0]);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      options.quick = true;
+    } else {
+      options.benchmarkArgs.push_back(argv[i]);
+    }
+  }
+  if (options.quick) options.sampleBytes = 4'000'000;
+  static std::string repetitions =
+      options.quick ? "--benchmark_repetitions=3" : "--benchmark_repetitions=9";
+  static std::string minTime =
+      options.quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.25";
+  static std::string interleave = "--benchmark_enable_random_interleaving=true";
+  if (!HasFlag(options.benchmarkArgs, "--benchmark_repetitions")) {
+    options.benchmarkArgs.push_back(repetitions.data());
+  }
+  if (!HasFlag(options.benchmarkArgs, "--benchmark_min_time")) {
+    options.benchmarkArgs.push_back(minTime.data());
+  }
+  if (!HasFlag(options.benchmarkArgs, "--benchmark_enable_random_interleaving")) {
+    options.benchmarkArgs.push_back(interleave.data());
+  }
+  return options;
+}
+
+std::string PluginPath() {
+  const char* overridden = std::getenv("DZ_PLUGIN");
+  return overridden != nullptr && *overridden != '\0' ? overridden : DZ_PLUGIN_PATH;
+}
+
+class ScratchFolder {
+ public:
+  ScratchFolder()
+      : path_(std::filesystem::temp_directory_path() / ("dz-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Whether the plug-in imports audio yet, tried on a generated file.
+bool PluginReads(const bench::PluginLibrary& plugin, const bench::AudioFile& file) {
+  const bench::PluginFile probe(plugin, file.path);
+  if (probe.Status() == ToInt(Result::UnsupportedSelector)) return false;
+  std::vector<float> samples(probe.OutputChannels() == 0 ? 1 : probe.OutputChannels());
+  std::vector<float*> buffers;
+  for (float& sample : samples) buffers.push_back(&sample);
+  return probe.Import(0, 1, buffers.data()) != ToInt(Result::UnsupportedSelector);
+}
+
+bool PluginTrims(const bench::PluginLibrary& plugin, const bench::AudioFile& file,
+                 const std::filesystem::path& folder) {
+  return plugin.Trim(file.path, folder / "probe.aif", 0, 1) != ToInt(Result::UnsupportedSelector);
+}
+
+// Peak heap of a whole import, requests of 65536 frames, from OpenFile to
+// DisposePrivateData; the host's buffers are made beforehand.
+void MeasureImportHeap(const bench::PluginLibrary& plugin, const std::filesystem::path& folder,
+                       uint64_t sampleBytes) {
+  const bench::AudioFile file = bench::WriteSparseAiff(folder / "heap.aif", sampleBytes);
+  bench::ChannelBuffers buffers(2, bench::kRequestFrames);
+  int32_t result = 0;
+  bench::HeapPeakScope scope;
+  {
+    const bench::PluginFile opened(plugin, file.path);
+    result = opened.Status();
+    for (uint64_t start = 0; start < file.frames && result == 0; start += bench::kRequestFrames) {
+      const auto count =
+          static_cast<uint32_t>(std::min<uint64_t>(bench::kRequestFrames, file.frames - start));
+      result = opened.Import(static_cast<int64_t>(start), count, buffers.pointers.data());
+    }
+  }
+  std::printf("    %7.0f MB file: peak heap %lld bytes in %lld allocations%s\n",
+              static_cast<double>(file.SampleBytes()) / 1e6,
+              static_cast<long long>(scope.PeakAboveStart()),
+              static_cast<long long>(scope.Allocations()),
+              result == 0 ? "" : (" (import answered " + std::to_string(result) + ")").c_str());
+  std::filesystem::remove(file.path);
+}
+
+int Run(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  int benchmarkArgc = static_cast<int>(options.benchmarkArgs.size());
+  benchmark::Initialize(&benchmarkArgc, options.benchmarkArgs.data());
+  if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, options.benchmarkArgs.data())) return 2;
+
+  const bench::PluginLibrary plugin(PluginPath());
+  if (!plugin.Loaded()) {
+    std::fprintf(stderr, "cannot load the plug-in at %s\n", PluginPath().c_str());
+    return 1;
+  }
+  std::array<uint8_t, 128> initRecord{};
+  plugin.Call(static_cast<uint32_t>(Selector::Init), reinterpret_cast<intptr_t>(initRecord.data()),
+              0);
+
+  const ScratchFolder folder;
+  std::printf("Writing %zu files of %.0f MB of samples with libsndfile...\n", kFormats.size(),
+              static_cast<double>(options.sampleBytes) / 1e6);
+  std::vector<bench::AudioFile> audio;
+  for (const Format& format : kFormats) {
+    audio.push_back(bench::WriteWithSndfile(folder.path() / (format.key + ".aif"), format,
+                                            options.sampleBytes));
+    bench::WarmPageCache(audio.back().path);
+  }
+
+  const bool reads = PluginReads(plugin, audio.front());
+  const bool trims = PluginTrims(plugin, audio.front(), folder.path());
+  if (!reads) std::printf("The plug-in does not import audio yet: its figures are left out.\n");
+  if (!trims) std::printf("The plug-in does not trim yet: its figures are left out.\n");
+
+  std::vector<std::unique_ptr<bench::FileBench>> files;
+  int status = 0;
+  for (size_t i = 0; i < kFormats.size(); ++i) {
+    files.push_back(
+        std::make_unique<bench::FileBench>(kFormats[i], audio[i], reads ? &plugin : nullptr));
+    if (reads) {
+      const uint64_t mismatches = bench::CountMismatches(*files.back());
+      if (mismatches != 0) {
+        std::printf("%s: %llu samples differ from libsndfile's reading\n", kFormats[i].name.c_str(),
+                    static_cast<unsigned long long>(mismatches));
+        status = 1;
+      }
+    }
+    bench::RegisterReadBenchmarks(*files.back());
+  }
+  bench::RegisterTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path());
+
+  std::printf("CPU: %s AVX2\n", __builtin_cpu_supports("avx2") ? "with" : "without");
+  bench::Results results(::isatty(STDOUT_FILENO) != 0);
+  benchmark::RunSpecifiedBenchmarks(&results);
+  bench::PrintReadSummary(results, files);
+  bench::PrintTrimSummary(results);
+
+  if (reads) {
+    std::printf("\nPeak heap of a whole import (OpenFile to DisposePrivateData)\n");
+    MeasureImportHeap(plugin, folder.path(), 10'000'000);
+    if (!options.quick) MeasureImportHeap(plugin, folder.path(), 1'000'000'000);
+  }
+  for (const auto& [name, error] : results.Errors()) {
+    std::printf("failed: %s: %s\n", name.c_str(), error.c_str());
+    status = 1;
+  }
+  benchmark::Shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "benchmark setup failed: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,57 @@
+// The reading benchmarks of one file, side by side: the plug-in, libsndfile
+// with a deinterleave into the same buffers, and the bare cost of reading the
+// stored bytes.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/plugin_host.h"
+
+namespace bench {
+
+inline constexpr uint32_t kRequestFrames = 65536;
+inline constexpr uint32_t kRandomFrames = 1024;
+inline constexpr uint32_t kRandomRequests = 256;
+
+// Per-channel float buffers, the way a host hands them over.
+struct ChannelBuffers {
+  ChannelBuffers(uint32_t channels, uint64_t frames);
+  std::vector<std::vector<float>> storage;
+  std::vector<float*> pointers;
+};
+
+// Everything the benchmarks of one file use, set up before timing starts.
+struct FileBench {
+  FileBench(const Format& format, AudioFile file, const PluginLibrary* plugin);
+  ~FileBench();
+  FileBench(const FileBench&) = delete;
+  FileBench& operator=(const FileBench&) = delete;
+
+  Format format;
+  AudioFile file;
+  uint32_t outputChannels;                 // delivered: at most six
+  uint32_t blockBytes;                     // the plug-in's block: whole frames in 32768 bytes
+  std::unique_ptr<PluginFile> pluginFile;  // null when the plug-in cannot read yet
+  SNDFILE* sndfile = nullptr;
+  int fd = -1;
+  ChannelBuffers pieces;           // one request of kRequestFrames
+  ChannelBuffers whole;            // the whole file
+  ChannelBuffers randomPieces;     // one request of kRandomFrames
+  std::vector<float> interleaved;  // libsndfile's side of one request
+  std::vector<int64_t> randomStarts;
+};
+
+// Registers the benchmarks of `bench` under "<key>/<what>".
+void RegisterReadBenchmarks(FileBench& bench);
+
+// Compares the plug-in's whole-file delivery with libsndfile's reading;
+// answers the number of samples whose bits differ.
+uint64_t CountMismatches(FileBench& bench);
+
+}  // namespace bench

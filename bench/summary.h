@@ -1,0 +1,16 @@
+// The figures a reader wants from a run: throughput per file kind, the
+// plug-in's ratios to libsndfile and to bare reading, and the goals.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "bench/read_benchmarks.h"
+#include "bench/results.h"
+
+namespace bench {
+
+void PrintReadSummary(const Results& results, const std::vector<std::unique_ptr<FileBench>>& files);
+void PrintTrimSummary(const Results& results);
+
+}  // namespace bench

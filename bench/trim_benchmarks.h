@@ -1,0 +1,15 @@
+// TrimFile of a whole file beside a plain copy of the same bytes.
+#pragma once
+
+#include <filesystem>
+
+#include "bench/bench_files.h"
+#include "bench/plugin_host.h"
+
+namespace bench {
+
+// Registers "trim/plugin" (when the plug-in trims) and "trim/copy".
+void RegisterTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
+                            const std::filesystem::path& folder);
+
+}  // namespace bench
