@@ -1,4 +1,12 @@
 #include "entry/handlers.h"
+#include "plugin/importer_private_data.h"
 
-// Not built yet: answered as unsupported until its handler lands.
-Result CheckTrim(void*, void*) { return Result::UnsupportedSelector; }
+// A file can be trimmed once its header has been read into a handler; the
+// trim itself reads the source again by its path.
+Result CheckTrim(void*, void* trimCheckRecord) {
+  if (trimCheckRecord == nullptr) return Result::CannotTrim;
+  const auto* privateData =
+      static_cast<const ImporterPrivateData*>(TrimCheckRecord::privateData::Get(trimCheckRecord));
+  if (privateData == nullptr || privateData->handler == nullptr) return Result::CannotTrim;
+  return Result::NoError;
+}

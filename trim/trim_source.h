@@ -1,0 +1,38 @@
+// What a trim reads of its source before it writes anything, and the layout
+// of the new file planned from it.
+#pragma once
+
+#include "aiff/aiff_layout.h"
+#include "entry/result.h"
+#include "host/zut_file.h"
+
+#include <cstdint>
+#include <memory>
+
+// Frames moved by one piece of the copy, at most.
+inline constexpr uint32_t kCopyFrames = 65536;
+
+struct TrimSource {
+  uint8_t form[aiff::form::kSize] = {};  // the FORM header as stored
+  std::unique_ptr<uint8_t[]> comm;       // the whole COMM chunk, then a zero pad byte if odd
+  uint32_t commCkSize = 0;
+  int32_t dataOffset = 0;  // first sample frame; 0 without an SSND chunk
+};
+
+struct TrimPlan {
+  uint32_t commBytes = 0;  // COMM chunk as written, pad byte included
+  uint32_t frameBytes = 0;
+  uint32_t dataBytes = 0;
+  uint32_t formCkSize = 0;
+  uint32_t bufferBytes = 0;  // one piece: at most kCopyFrames frames
+  int64_t copyStart = 0;     // source offset of the first frame copied
+};
+
+// Reads the FORM header, the SSND data offset and the COMM chunk whole, so
+// that every header byte written was delivered by the source.
+Result ReadTrimSource(ZUT::File& file, TrimSource& source);
+
+// Sizes of the new file for `frameCount` frames from `startFrame`; refuses a
+// source whose frames have no size and a range the 32-bit sizes cannot hold.
+Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount,
+                TrimPlan& plan);
