@@ -1,0 +1,17 @@
+// Spreading the current block's interleaved frames over the host's buffers.
+#pragma once
+
+#include "audio/audio_handler.h"
+
+#include <cstdint>
+
+// Copies the frames from `nextFrame` on that the current block holds, at most
+// `framesLeft`, into every output buffer from element `framesWritten` on, and
+// advances the three counters by the frames copied. Without a current block,
+// or with `nextFrame` outside it, nothing changes.
+void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int64_t& nextFrame,
+                         uint32_t& framesLeft, uint32_t& framesWritten);
+
+// The stored channel that feeds output channel `output`, or -1 for silence,
+// also for a map entry that names no stored channel.
+int64_t SourceChannelFor(const AudioHandler& handler, uint32_t output);

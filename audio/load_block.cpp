@@ -1,0 +1,40 @@
+#include "audio/load_block.h"
+
+#include "audio/sample_decode.h"
+
+#include <algorithm>
+
+void PrepareDecodedBlock(AudioHandler& handler) {
+  handler.ClearDecodedBlock();
+  handler.decodedBlock.resize(handler.blockSamples, 0.0f);
+}
+
+int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
+  handler.blockStart = startFrame;
+  PrepareDecodedBlock(handler);
+  // The block is empty until the read says otherwise, whatever the reader
+  // leaves unwritten.
+  handler.blockFrames = 0;
+  const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
+  if (frameBytes == 0) return ToInt(Result::NoFramesRead);
+  if (handler.readFrames == nullptr) return ToInt(Result::SeekFailed);
+
+  // Never more frames than rawBlock holds, whatever the geometry says.
+  const auto framesWanted = static_cast<uint32_t>(std::min<uint64_t>(
+      handler.blockSamples / handler.sourceChannels, handler.rawBlock.size() / frameBytes));
+  uint32_t delivered = 0;
+  const int32_t result = handler.readFrames(context, handler, startFrame, framesWanted,
+                                            handler.rawBlock.data(), delivered);
+  if (result != 0) return result;
+  handler.blockFrames = std::min(delivered, framesWanted);
+  if (handler.blockFrames == 0) return ToInt(Result::NoFramesRead);
+
+  // The decoder reads bytesPerSample-wide samples only; a type of another
+  // width converts nothing and the block keeps its zeros.
+  const DecodeFn decode = DecoderFor(handler.sampleType);
+  if (decode != nullptr && SampleTypeWidth(handler.sampleType) == handler.bytesPerSample) {
+    decode(handler.rawBlock.data(), handler.decodedBlock.data(),
+           handler.blockFrames * handler.sourceChannels);
+  }
+  return ToInt(Result::NoError);
+}
