@@ -15,7 +15,7 @@ namespace {
 bool Readable(const AudioHandler& handler) {
   return handler.rawBlock.size() == kBlockBytes && handler.sourceChannels != 0 &&
          handler.dataOffset >= 0 && handler.totalFrames >= 0 &&
-         SampleTypeWidth(handler.sampleType) == handler.bytesPerSample;
+         DecoderFor(handler.sampleType).sizeInBytes == handler.bytesPerSample;
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
 
   // The decoder reads bytesPerSample-wide samples only; a type of another
   // width converts nothing and the block keeps its zeros.
-  const DecodeFn decode = DecoderFor(handler.sampleType);
-  if (decode != nullptr && SampleTypeWidth(handler.sampleType) == handler.bytesPerSample) {
-    decode(handler.rawBlock.data(), handler.decodedBlock.data(),
-           handler.blockFrames * handler.sourceChannels);
+  const SampleDecoder decoder = DecoderFor(handler.sampleType);
+  if (decoder.decode != nullptr && decoder.sizeInBytes == handler.bytesPerSample) {
+    decoder.decode(handler.rawBlock.data(), handler.decodedBlock.data(),
+                   handler.blockFrames * handler.sourceChannels);
   }
   return ToInt(Result::NoError);
 }

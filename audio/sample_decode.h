@@ -96,29 +96,14 @@ inline void DecodeSamples<Int24BE>(const uint8_t* __restrict source, float* __re
 
 }  // namespace sample
 
-// Bytes of one stored sample of `type`; 0 for a type the decoder does not convert.
-constexpr uint32_t SampleTypeWidth(SampleType type) {
-  switch (type) {
-    case SampleType::Int8:
-      return sample::Int8::sizeInBytes;
-    case SampleType::Int16LE:
-      return sample::Int16LE::sizeInBytes;
-    case SampleType::Int16BE:
-      return sample::Int16BE::sizeInBytes;
-    case SampleType::Int24BE:
-      return sample::Int24BE::sizeInBytes;
-    case SampleType::Int32BE:
-      return sample::Int32BE::sizeInBytes;
-    case SampleType::Float32BE:
-      return sample::Float32BE::sizeInBytes;
-    case SampleType::Other:
-      break;
-  }
-  return 0;
-}
-
 using DecodeFn = void (*)(const uint8_t* source, float* destination, uint32_t count);
 
-// The conversion of `type`, chosen once per block; null for a type without a
-// width. Each is compiled on its own, as its own vectorised loop.
-DecodeFn DecoderFor(SampleType type);
+// The conversion of one SampleType and the bytes of a stored sample it reads.
+struct SampleDecoder {
+  DecodeFn decode = nullptr;
+  uint32_t sizeInBytes = 0;
+};
+
+// Chosen once per block; empty (null, width 0) for a type the decoder does not
+// convert. Each conversion is compiled on its own, as its own vectorised loop.
+SampleDecoder DecoderFor(SampleType type);

@@ -56,9 +56,10 @@ TEST(SampleDecode, EdgeValuesAtEveryPositionOfARun) {
   for (const EdgeValue& edge : EdgeValues()) {
     SCOPED_TRACE(testing::Message() << "type " << static_cast<uint32_t>(edge.type) << " first byte "
                                     << int{edge.stored[0]});
-    const DecodeFn decode = DecoderFor(edge.type);
-    ASSERT_NE(decode, nullptr);
-    ASSERT_EQ(SampleTypeWidth(edge.type), edge.stored.size());
+    const SampleDecoder decoder = DecoderFor(edge.type);
+    ASSERT_NE(decoder.decode, nullptr);
+    ASSERT_EQ(decoder.sizeInBytes, edge.stored.size());
+    const DecodeFn decode = decoder.decode;
     for (uint32_t count : {1u, 15u, 16u, 17u, 35u}) {
       for (uint32_t at = 0; at < count; ++at) {
         std::vector<uint8_t> stored(size_t{count} * edge.stored.size(), 0);
@@ -87,7 +88,7 @@ TEST(SampleDecode, WordLoadsAgreeWithByteAssemblyForEveryByteValue) {
   }
   const auto count = static_cast<uint32_t>(stored.size() / 3);
   std::vector<float> decoded(count);
-  DecoderFor(SampleType::Int24BE)(stored.data(), decoded.data(), count);
+  DecoderFor(SampleType::Int24BE).decode(stored.data(), decoded.data(), count);
   for (uint32_t k = 0; k < count; ++k) {
     const uint8_t* p = &stored[size_t{k} * 3];
     const int32_t s = (int32_t{static_cast<int8_t>(p[0])} << 16) | (p[1] << 8) | p[2];
@@ -96,10 +97,10 @@ TEST(SampleDecode, WordLoadsAgreeWithByteAssemblyForEveryByteValue) {
 }
 
 TEST(SampleDecode, OtherHasNoDecoderAndNoWidth) {
-  EXPECT_EQ(DecoderFor(SampleType::Other), nullptr);
-  EXPECT_EQ(SampleTypeWidth(SampleType::Other), 0u);
-  EXPECT_EQ(DecoderFor(static_cast<SampleType>(2)), nullptr);
-  EXPECT_EQ(SampleTypeWidth(static_cast<SampleType>(12)), 0u);
+  for (SampleType type : {SampleType::Other, static_cast<SampleType>(2), static_cast<SampleType>(12)}) {
+    EXPECT_EQ(DecoderFor(type).decode, nullptr);
+    EXPECT_EQ(DecoderFor(type).sizeInBytes, 0u);
+  }
 }
 
 }  // namespace
