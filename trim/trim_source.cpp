@@ -60,14 +60,15 @@ Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCou
   const uint8_t* comm = source.comm.get();
   const auto channels = static_cast<int16_t>(be16(comm + comm::kNumChannels));
   const auto sampleSize = static_cast<int16_t>(be16(comm + comm::kSampleSize));
+  // As the reader refuses such frames, so does the copy.
+  if (channels <= 0 || sampleSize <= 0) return Result::SourceHeaderUnreadable;
   // Frames are as wide as the reader takes them; a compression type counts
   // only where the chunk holds one.
-  constexpr uint32_t kCompressionTypeEnd = comm::kCompressionType + 4;
-  const bool float32 = be32(source.form + form::kFormType) == kAifc &&
-                       chunk::kHeaderSize + source.commCkSize >= kCompressionTypeEnd &&
-                       be32(comm + comm::kCompressionType) == kFl32;
+  const bool float32 =
+      be32(source.form + form::kFormType) == kAifc &&
+      chunk::kHeaderSize + source.commCkSize >= comm::kCompressionType + comm::kCompressionTypeSize &&
+      be32(comm + comm::kCompressionType) == kFl32;
   const uint32_t sampleBytes = StoredSampleBytes(sampleSize, float32);
-  if (channels <= 0 || sampleBytes == 0) return Result::SourceHeaderUnreadable;
 
   const uint64_t frameBytes = uint64_t{sampleBytes} * static_cast<uint64_t>(channels);
   const uint64_t dataBytes = frameBytes * frameCount;
