@@ -1,0 +1,175 @@
+// hvxhost info: the plug-in's format description and each file's properties
+// and levels, as text or JSON.
+#include "tools/hvxhost/audio_stream.h"
+#include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/levels.h"
+#include "tools/hvxhost/names.h"
+#include "tools/hvxhost/plugin_session.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+namespace hvxhost {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hvxhost info [--json] FILE...\n"
+    "The plug-in's format description, then for each file: channels, sample rate,\n"
+    "sample type, frames, duration, and the peak and RMS level of each channel.\n"
+    "  --json              one JSON document on standard output\n";
+
+struct FileReport {
+  std::string path;
+  FileInfo info;
+  std::vector<ChannelLevel> levels;
+  std::string error;  // empty when the file was read
+};
+
+FileReport Examine(const Plugin& plugin, const std::string& path) {
+  FileReport report;
+  report.path = path;
+  try {
+    ImportedFile file(plugin, path);
+    report.info = file.GetFileInfo();
+    LevelMeter meter(report.info.channels);
+    ReadAudio(file, WholeFile(report.info),
+              [&](const ChannelBuffers& buffers, uint32_t frames) { meter.Add(buffers, frames); });
+    report.levels = meter.Levels();
+  } catch (const Failure& failure) {
+    report.error = failure.what();
+  }
+  return report;
+}
+
+double Duration(const FileInfo& info) {
+  return info.sampleRate > 0.0f ? static_cast<double>(info.frames) / info.sampleRate : 0.0;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Decibels(double amplitude) {
+  const double db = ToDecibels(amplitude);
+  return std::isfinite(db) ? Fixed(db, 2) + " dBFS" : "-inf dBFS";
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
+  std::cout << "plug-in      " << plugin.path().string() << "\n";
+  for (const FormatDescription& format : plugin.formats()) {
+    std::cout << "format       " << FourCharCode(format.type) << " / " << FourCharCode(format.secondType)
+              << ": " << format.name << " (" << format.shortName << ")\n";
+    std::cout << "extensions  ";
+    for (const std::string& extension : format.extensions) std::cout << " ." << extension;
+    std::cout << "\n";
+  }
+  for (const FileReport& report : reports) {
+    if (!report.error.empty()) continue;
+    const FileInfo& info = report.info;
+    std::cout << "\n" << report.path << "\n"
+              << "  channels     " << info.channels << "\n"
+              << "  sample rate  " << info.sampleRate << " Hz\n"
+              << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType << ")\n"
+              << "  frames       " << info.frames << "\n"
+              << "  duration     " << Fixed(Duration(info), 3) << " s\n";
+    for (size_t c = 0; c < report.levels.size(); ++c) {
+      const ChannelLevel& level = report.levels[c];
+      std::cout << "  channel " << c + 1 << "    peak " << Decibels(level.peak) << " (" << Fixed(level.peak, 6)
+                << ")   RMS " << Decibels(level.rms) << " (" << Fixed(level.rms, 6) << ")\n";
+    }
+  }
+}
+
+void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
+  std::ostringstream out;
+  out << "{\n  \"plugin\": " << JsonString(plugin.path().string()) << ",\n  \"formats\": [";
+  for (size_t i = 0; i < plugin.formats().size(); ++i) {
+    const FormatDescription& format = plugin.formats()[i];
+    out << (i ? ", " : "") << "{\"type\": " << JsonString(FourCharCode(format.type))
+        << ", \"secondType\": " << JsonString(FourCharCode(format.secondType))
+        << ", \"name\": " << JsonString(format.name) << ", \"shortName\": " << JsonString(format.shortName)
+        << ", \"extensions\": [";
+    for (size_t e = 0; e < format.extensions.size(); ++e) {
+      out << (e ? ", " : "") << JsonString(format.extensions[e]);
+    }
+    out << "]}";
+  }
+  out << "],\n  \"files\": [";
+  for (size_t i = 0; i < reports.size(); ++i) {
+    const FileReport& report = reports[i];
+    out << (i ? "," : "") << "\n    {\"path\": " << JsonString(report.path);
+    if (!report.error.empty()) {
+      out << ", \"error\": " << JsonString(report.error) << "}";
+      continue;
+    }
+    const FileInfo& info = report.info;
+    out << ", \"channels\": " << info.channels << ", \"sampleRate\": " << JsonNumber(info.sampleRate)
+        << ", \"sampleType\": " << JsonString(SampleTypeName(info.sampleType))
+        << ", \"sampleTypeValue\": " << info.sampleType << ", \"frames\": " << info.frames
+        << ", \"durationSeconds\": " << JsonNumber(Duration(info)) << ", \"levels\": [";
+    for (size_t c = 0; c < report.levels.size(); ++c) {
+      const ChannelLevel& level = report.levels[c];
+      out << (c ? ", " : "") << "{\"peak\": " << JsonNumber(level.peak)
+          << ", \"peakDbfs\": " << JsonNumber(ToDecibels(level.peak)) << ", \"rms\": " << JsonNumber(level.rms)
+          << ", \"rmsDbfs\": " << JsonNumber(ToDecibels(level.rms)) << "}";
+    }
+    out << "]}";
+  }
+  out << "\n  ]\n}\n";
+  std::cout << out.str();
+}
+
+}  // namespace
+
+int RunInfo(Arguments args) {
+  const auto parsed = ParseCommand(args, {{"json", 0, false}}, kUsage, 1, SIZE_MAX);
+  if (!parsed) return kSuccess;
+  const Plugin plugin(PluginPath(*parsed));
+  std::vector<FileReport> reports;
+  int status = kSuccess;
+  for (const std::string& path : parsed->positional) {
+    reports.push_back(Examine(plugin, path));
+    if (!reports.back().error.empty()) {
+      std::cerr << "hvxhost: " << reports.back().error << "\n";
+      status = kFailure;
+    }
+  }
+  if (parsed->Has("json")) {
+    PrintJson(plugin, reports);
+  } else {
+    PrintText(plugin, reports);
+  }
+  return status;
+}
+
+}  // namespace hvxhost

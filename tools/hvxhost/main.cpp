@@ -1,0 +1,69 @@
+// hvxhost: a command-line host for import plug-ins.
+#include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/errors.h"
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace hvxhost;
+
+constexpr Command kCommands[] = {
+    {"info", "format description, file properties and levels", RunInfo},
+    {"decode", "frames through the plug-in into a 32-bit float WAV file", RunDecode},
+    {"trim", "a new AIFF file with a range of frames, written by the plug-in", RunTrim},
+    {"waveform", "an SVG picture of the decoded audio", RunWaveform},
+    {"verify", "the plug-in's samples compared with libsndfile's", RunVerify},
+};
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: hvxhost COMMAND [OPTIONS] ...\n"
+         "Loads an import plug-in and drives it through xImportEntry as a host does.\n\n";
+  for (const Command& command : kCommands) {
+    out << "  " << command.name << std::string(10 - std::strlen(command.name), ' ') << command.summary << "\n";
+  }
+  out << "\n'hvxhost COMMAND --help' describes a command. Exit status: 0 success, 1 failure,\n"
+         "2 bad usage.\n";
+}
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    PrintUsage(std::cerr);
+    return kBadUsage;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintUsage(std::cout);
+    return kSuccess;
+  }
+  for (const Command& command : kCommands) {
+    if (args[0] != command.name) continue;
+    try {
+      return command.run(Arguments(args).subspan(1));
+    } catch (const UsageError& error) {
+      std::cerr << "hvxhost " << command.name << ": " << error.what() << "\n"
+                << "see 'hvxhost " << command.name << " --help'\n";
+      return kBadUsage;
+    }
+  }
+  std::cerr << "hvxhost: unknown command '" << args[0] << "'\n";
+  PrintUsage(std::cerr);
+  return kBadUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const Failure& failure) {
+    std::cerr << "hvxhost: " << failure.what() << "\n";
+    return kFailure;
+  } catch (const std::exception& error) {
+    std::cerr << "hvxhost: " << error.what() << "\n";
+    return kFailure;
+  }
+}

@@ -1,0 +1,21 @@
+// Display names of the plug-in's numbers: selectors, sample encodings and
+// results (the results from the plug-in's own table).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hvxhost {
+
+const char* SelectorName(uint32_t selector);
+// "Int24BE", or "unknown" for a value outside the encodings.
+const char* SampleTypeName(uint32_t sampleType);
+// "UnsupportedCompression (30)"; a value without a name, such as a file
+// service failure passed through, as its number alone.
+std::string DescribeResult(int32_t result);
+// A number in its shortest form: "48000", "22050.5".
+std::string ShortNumber(double value);
+// Four characters of a type code, most significant byte first: "AIFF".
+std::string FourCharCode(uint32_t code);
+
+}  // namespace hvxhost
