@@ -20,6 +20,7 @@ class ChannelBuffers {
   uint32_t channels() const { return static_cast<uint32_t>(buffers_.size()); }
   float* const* pointers() const { return pointers_.data(); }
   const float* channel(uint32_t c) const { return buffers_[c].data(); }
+  float* channel(uint32_t c) { return buffers_[c].data(); }
 
  private:
   std::vector<std::vector<float>> buffers_;
