@@ -4,11 +4,13 @@
 // host both use these definitions.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 static_assert(sizeof(void*) == 8, "host records carry 8-byte pointers");
+static_assert(std::endian::native == std::endian::little, "host records hold little-endian integers");
 
 namespace HostRecord {
 
@@ -73,6 +75,8 @@ constexpr size_t minimumSize = privateData::end;
 namespace FileInfoRecord {
 using infoByte0 = HostRecord::Field<uint8_t, 0>;
 using infoByte1 = HostRecord::Field<uint8_t, 1>;
+// infoByte0 and infoByte1 as the host reads them: one little-endian 16-bit value.
+using infoBytes0And1 = HostRecord::Field<uint16_t, 0>;
 using infoChannels = HostRecord::Field<uint32_t, 174>;
 using infoSampleRate = HostRecord::Field<float, 178>;
 using infoSampleType = HostRecord::Field<uint32_t, 182>;

@@ -30,8 +30,11 @@ enum {
   HOSTSIM_OP_WRITE = 5
 };
 
-/* What HVX::Feature::MultipleSequences answers: 0 false (the default), else true. */
+/* What HVX::Feature::MultipleSequences answers: 0 false (the default), else
+ * true. Also restarts the count of questions. */
 HOSTSIM_C_API void hostsim_set_multiple_sequences(int answer);
+/* How often HVX::Feature::MultipleSequences was asked since the answer was set. */
+HOSTSIM_C_API uint32_t hostsim_multiple_sequences_asked(void);
 
 /* Display text for a localization key path (the key text before its "="); a
  * null text removes the setting, so the default wording is answered again. */

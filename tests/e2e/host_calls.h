@@ -6,6 +6,7 @@
 #include "tests/e2e/plugin_loader.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace e2e {
@@ -34,6 +35,25 @@ inline int32_t Close(const Plugin& plugin, FileRef& fileRef, void* privateData) 
 
 inline int32_t Dispose(const Plugin& plugin, FileRef& fileRef, void* privateData) {
   return plugin.Call(9, &fileRef, privateData);
+}
+
+// GetFileInfo --------------------------------------------------------------
+
+struct FileInfoCall {
+  int32_t result = 0;
+  std::array<uint8_t, 800> record{};
+};
+
+// GetFileInfo on a record of 0xFF bytes holding the private data and, when
+// given, the channel index.
+inline FileInfoCall GetFileInfo(const Plugin& plugin, void* privateData,
+                                std::optional<int32_t> channelIndex = std::nullopt) {
+  FileInfoCall call;
+  call.record.fill(0xFF);
+  FileInfoRecord::privateData::Set(call.record.data(), privateData);
+  if (channelIndex) FileInfoRecord::infoChannelIndex::Set(call.record.data(), *channelIndex);
+  call.result = plugin.Call(37, intptr_t{0}, reinterpret_cast<intptr_t>(call.record.data()));
+  return call;
 }
 
 }  // namespace e2e

@@ -1,0 +1,176 @@
+#include "entry/result.h"
+#include "tests/e2e/host_calls.h"
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/fixtures/temp_files.h"
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using e2e::FileInfoCall;
+using fixtures::Bytes;
+namespace Info = FileInfoRecord;
+
+constexpr uint32_t kFrames = 10;
+
+Bytes Pcm16File(int16_t channels) {
+  return fixtures::SimpleAiff(channels, 16, 44100.0,
+                              Bytes(kFrames * 2u * static_cast<uint32_t>(channels), 0x11));
+}
+
+using Range = std::pair<size_t, size_t>;
+
+template <typename F>
+constexpr Range Of() {
+  return {F::offset, F::end};
+}
+
+// Every byte outside `written` still holds the 0xFF the host filled in.
+void ExpectOnlyWritten(const FileInfoCall& call, const std::vector<Range>& written) {
+  for (size_t i = 0; i < call.record.size(); ++i) {
+    bool inside = i >= Info::privateData::offset && i < Info::privateData::end;
+    for (const Range& range : written) inside = inside || (i >= range.first && i < range.second);
+    if (!inside) {
+      EXPECT_EQ(call.record[i], 0xFF) << "byte " << i;
+    }
+  }
+}
+
+const std::vector<Range> kAllOutputs = {Of<Info::infoBytes0And1>(), Of<Info::infoChannels>(),
+                                        Of<Info::infoSampleRate>(), Of<Info::infoSampleType>(),
+                                        Of<Info::infoFrames>(),     Of<Info::infoField194>(),
+                                        Of<Info::infoByte736>()};
+
+class GetFileInfo : public e2e::PluginTest {
+ protected:
+  void TearDown() override {
+    for (auto& opened : opened_) e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
+    e2e::PluginTest::TearDown();
+  }
+
+  e2e::OpenedFile& OpenBytes(const Bytes& bytes) {
+    const auto path = dir_ / ("file" + std::to_string(opened_.size()) + ".aif");
+    fixtures::WriteFile(path, bytes);
+    opened_.push_back(e2e::Open(plugin_, fixtures::HostPath(path)));
+    EXPECT_EQ(opened_.back().result, 0);
+    return opened_.back();
+  }
+
+  fixtures::TempDir dir_;
+  std::deque<e2e::OpenedFile> opened_;  // references stay valid as it grows
+};
+
+TEST_F(GetFileInfo, WritesItsFieldsAndNoOtherByte) {
+  auto& opened = OpenBytes(Pcm16File(2));
+  const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+  ASSERT_EQ(call.result, ToInt(Result::NoError));
+  const uint8_t* record = call.record.data();
+  EXPECT_EQ(record[0], 0x00);
+  EXPECT_EQ(record[1], 0x01);
+  EXPECT_EQ(Info::infoChannels::Get(record), 2u);
+  EXPECT_EQ(Info::infoSampleRate::Get(record), 44100.0f);
+  EXPECT_EQ(Info::infoSampleType::Get(record), 8u);
+  EXPECT_EQ(Info::infoFrames::Get(record), int64_t{kFrames});
+  EXPECT_EQ(Info::infoField194::Get(record), 0u);
+  EXPECT_EQ(Info::privateData::Get(record), opened.privateData);
+  EXPECT_EQ(Info::infoByte736::Get(record), 1);
+  ExpectOnlyWritten(call, kAllOutputs);
+}
+
+TEST_F(GetFileInfo, OffersMultichannelFilesWholeOrOneChannelAtATime) {
+  const struct {
+    int16_t channels;
+    bool oneAtATime;
+    int32_t index;
+    Result result;
+    uint32_t infoChannels;
+    uint32_t questions;
+  } cases[] = {
+      {1, true, 5, Result::NoError, 1, 0},
+      {2, true, 5, Result::NoError, 2, 0},
+      {3, false, 0, Result::NoError, 3, 1},
+      {4, false, 0, Result::NoError, 4, 1},
+      {8, false, 0, Result::NoError, 6, 1},
+      {4, true, 0, Result::MoreChannelsFollow, 1, 1},
+      {4, true, 1, Result::MoreChannelsFollow, 1, 1},
+      {4, true, 2, Result::MoreChannelsFollow, 1, 1},
+      {4, true, 3, Result::LastChannel, 1, 1},
+      {8, true, 7, Result::LastChannel, 1, 1},
+      {8, true, 9, Result::LastChannel, 1, 1},
+      {8, true, -1, Result::MoreChannelsFollow, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channels << " channels, one at a time " << c.oneAtATime
+                                    << ", index " << c.index);
+    auto& opened = OpenBytes(Pcm16File(c.channels));
+    hostsim_set_multiple_sequences(c.oneAtATime ? 1 : 0);
+    const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData, c.index);
+    EXPECT_EQ(call.result, ToInt(c.result));
+    EXPECT_EQ(hostsim_multiple_sequences_asked(), c.questions);
+    EXPECT_EQ(Info::infoChannels::Get(call.record.data()), c.infoChannels);
+    EXPECT_EQ(Info::infoFrames::Get(call.record.data()), int64_t{kFrames});
+    std::vector<Range> written = kAllOutputs;
+    written.push_back(Of<Info::infoChannelIndex>());
+    ExpectOnlyWritten(call, written);
+  }
+}
+
+TEST_F(GetFileInfo, HeaderThatCannotBeInterpretedLeavesTheAnswerFieldsAlone) {
+  const Bytes ulaw = fixtures::SimpleAiff(2, 16, 44100.0, Bytes(40, 0), "ulaw");
+  const Bytes noComm = fixtures::AiffBuilder().Chunk("SSND", fixtures::SsndData(Bytes(40, 0))).Build();
+  const struct {
+    const char* name;
+    Bytes file;
+    Result result;
+    bool rateWritten;
+  } cases[] = {
+      {"unsupported compression: the rate was already taken", ulaw, Result::UnsupportedCompression, true},
+      {"no COMM chunk", noComm, Result::FileUnreadable, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& opened = OpenBytes(c.file);
+    const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+    EXPECT_EQ(call.result, ToInt(c.result));
+    EXPECT_EQ(Info::infoByte736::Get(call.record.data()), 1);
+    EXPECT_EQ(Info::infoField194::Get(call.record.data()), 0u);
+    std::vector<Range> written = {Of<Info::infoByte736>(), Of<Info::infoField194>()};
+    if (c.rateWritten) {
+      EXPECT_EQ(Info::infoSampleRate::Get(call.record.data()), 44100.0f);
+      written.push_back(Of<Info::infoSampleRate>());
+    }
+    ExpectOnlyWritten(call, written);
+  }
+}
+
+TEST_F(GetFileInfo, WithoutAnOpenFileWritesNothing) {
+  const FileInfoCall none = e2e::GetFileInfo(plugin_, nullptr);
+  EXPECT_EQ(none.result, ToInt(Result::FileUnreadable));
+  ExpectOnlyWritten(none, {});
+
+  auto& opened = OpenBytes(Pcm16File(2));
+  e2e::Close(plugin_, opened.fileRef, opened.privateData);
+  const FileInfoCall closed = e2e::GetFileInfo(plugin_, opened.privateData);
+  EXPECT_EQ(closed.result, ToInt(Result::FileUnreadable));
+  ExpectOnlyWritten(closed, {});
+}
+
+TEST_F(GetFileInfo, AsksAgainAfterTheFileWasReopened) {
+  auto& opened = OpenBytes(Pcm16File(4));
+  hostsim_set_multiple_sequences(1);
+  EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData, 0).result, ToInt(Result::MoreChannelsFollow));
+  e2e::Close(plugin_, opened.fileRef, opened.privateData);
+
+  const auto path = dir_ / "file0.aif";
+  auto again = e2e::Open(plugin_, fixtures::HostPath(path), opened.privateData);
+  ASSERT_EQ(again.result, 0);
+  opened.fileRef = again.fileRef;
+  hostsim_set_multiple_sequences(0);
+  const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+  EXPECT_EQ(call.result, ToInt(Result::NoError));
+  EXPECT_EQ(Info::infoChannels::Get(call.record.data()), 4u) << "the new handler delivers every channel";
+}
+
+}  // namespace
