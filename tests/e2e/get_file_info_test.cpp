@@ -53,6 +53,7 @@ class GetFileInfo : public e2e::PluginTest {
   e2e::OpenedFile& OpenBytes(const Bytes& bytes) {
     const auto path = dir_ / ("file" + std::to_string(opened_.size()) + ".aif");
     fixtures::WriteFile(path, bytes);
+    lastPath_ = path;
     opened_.push_back(e2e::Open(plugin_, fixtures::HostPath(path)));
     EXPECT_EQ(opened_.back().result, 0);
     return opened_.back();
@@ -60,6 +61,7 @@ class GetFileInfo : public e2e::PluginTest {
 
   fixtures::TempDir dir_;
   std::deque<e2e::OpenedFile> opened_;  // references stay valid as it grows
+  std::filesystem::path lastPath_;
 };
 
 TEST_F(GetFileInfo, WritesItsFieldsAndNoOtherByte) {
@@ -157,14 +159,22 @@ TEST_F(GetFileInfo, WithoutAnOpenFileWritesNothing) {
   ExpectOnlyWritten(closed, {});
 }
 
+TEST_F(GetFileInfo, FileThatFailedToOpenIsUnreadable) {
+  auto missing = e2e::Open(plugin_, fixtures::HostPath(dir_ / "missing.aif"));
+  ASSERT_EQ(missing.result, ToInt(Result::FileUnreadable));
+  opened_.push_back(missing);
+  const FileInfoCall call = e2e::GetFileInfo(plugin_, missing.privateData);
+  EXPECT_EQ(call.result, ToInt(Result::FileUnreadable));
+  ExpectOnlyWritten(call, {Of<Info::infoByte736>(), Of<Info::infoField194>()});
+}
+
 TEST_F(GetFileInfo, AsksAgainAfterTheFileWasReopened) {
   auto& opened = OpenBytes(Pcm16File(4));
   hostsim_set_multiple_sequences(1);
   EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData, 0).result, ToInt(Result::MoreChannelsFollow));
   e2e::Close(plugin_, opened.fileRef, opened.privateData);
 
-  const auto path = dir_ / "file0.aif";
-  auto again = e2e::Open(plugin_, fixtures::HostPath(path), opened.privateData);
+  auto again = e2e::Open(plugin_, fixtures::HostPath(lastPath_), opened.privateData);
   ASSERT_EQ(again.result, 0);
   opened.fileRef = again.fileRef;
   hostsim_set_multiple_sequences(0);
