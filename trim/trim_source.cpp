@@ -77,7 +77,6 @@ Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCou
   if (formCkSize > kMaxCkSize) return Result::WriteFailed;
 
   plan.commBytes = static_cast<uint32_t>(CommBytes(source.commCkSize));
-  plan.frameBytes = static_cast<uint32_t>(frameBytes);
   plan.dataBytes = static_cast<uint32_t>(dataBytes);
   plan.formCkSize = static_cast<uint32_t>(formCkSize);
   plan.bufferBytes =

@@ -21,7 +21,6 @@ struct TrimSource {
 
 struct TrimPlan {
   uint32_t commBytes = 0;  // COMM chunk as written, pad byte included
-  uint32_t frameBytes = 0;
   uint32_t dataBytes = 0;
   uint32_t formCkSize = 0;
   uint32_t bufferBytes = 0;  // one piece: at most kCopyFrames frames
