@@ -4,6 +4,7 @@
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
+#include "tests/fixtures/trim_sources.h"
 #include "tests/fixtures/trim_records.h"
 
 #include <cstring>
@@ -14,19 +15,14 @@ namespace {
 using e2e::PluginTest;
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
-using fixtures::CommData;
+using fixtures::OddAifcComm;
+using fixtures::Pattern;
 using fixtures::SimpleAiff;
 using fixtures::SsndData;
 
 constexpr uint32_t kCheckTrim = 43;
 constexpr uint32_t kTrimFile = 44;
 constexpr uint32_t kImportAudio = 25;
-
-Bytes Pattern(size_t size) {
-  Bytes out(size);
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(((i + 3) * 2654435761u) >> 24);
-  return out;
-}
 
 struct Delivered {
   int64_t frames = -1;  // as file information reports them
@@ -78,10 +74,6 @@ bool SameSamples(const std::vector<std::vector<float>>& a, const std::vector<std
 }
 
 TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
-  Bytes oddComm = CommData(2, 60, 16, 22050.0);
-  fixtures::AppendId(oddComm, "NONE");
-  oddComm.push_back(0);  // ckSize 23
-
   const struct {
     const char* name;
     Bytes source;
@@ -94,7 +86,7 @@ TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
       {"32-bit, 8 channels of which 6 are delivered", SimpleAiff(8, 32, 48000.0, Pattern(300 * 32)), 1, 298},
       {"AIFC fl32", SimpleAiff(2, 32, 44100.0, Pattern(400 * 8), "fl32"), 100, 200},
       {"AIFC with an odd COMM chunk",
-       AiffBuilder("AIFC").Chunk("COMM", oddComm).Chunk("SSND", SsndData(Pattern(240))).Build(), 5, 50},
+       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(2, 60)).Chunk("SSND", SsndData(Pattern(240))).Build(), 5, 50},
       {"12-bit samples", SimpleAiff(2, 12, 8000.0, Pattern(200 * 4)), 9, 101},
       {"past the end: silence on both sides", SimpleAiff(2, 16, 44100.0, Pattern(500 * 4)), 400, 300},
   };

@@ -4,6 +4,7 @@
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
+#include "tests/fixtures/trim_sources.h"
 #include "tests/fixtures/trim_records.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace {
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;
+using fixtures::OddAifcComm;
+using fixtures::Pattern;
 using fixtures::SsndData;
 
 struct Audio {
@@ -106,17 +109,7 @@ TEST_F(TrimThroughSndfile, SourcesWrittenByLibsndfile) {
   }
 }
 
-Bytes Ramp(size_t size) {
-  Bytes out(size);
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(i * 7 + i / 256);
-  return out;
-}
-
 TEST_F(TrimThroughSndfile, HandBuiltSources) {
-  Bytes oddComm = CommData(2, 50, 16, 22050.0);
-  fixtures::AppendId(oddComm, "NONE");
-  oddComm.push_back(0);  // ckSize 23: the trimmed file needs its pad byte
-
   const struct {
     const char* name;
     Bytes source;
@@ -124,15 +117,15 @@ TEST_F(TrimThroughSndfile, HandBuiltSources) {
     uint32_t count;
   } cases[] = {
       {"AIFC with an odd COMM chunk",
-       AiffBuilder("AIFC").Chunk("COMM", oddComm).Chunk("SSND", SsndData(Ramp(200))).Build(), 3, 21},
+       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(2, 50)).Chunk("SSND", SsndData(Pattern(200))).Build(), 3, 21},
       {"12-bit samples",
-       AiffBuilder().Chunk("COMM", CommData(2, 50, 12, 8000.0)).Chunk("SSND", SsndData(Ramp(200))).Build(), 5, 30},
+       AiffBuilder().Chunk("COMM", CommData(2, 50, 12, 8000.0)).Chunk("SSND", SsndData(Pattern(200))).Build(), 5, 30},
       {"20-bit samples",
-       AiffBuilder().Chunk("COMM", CommData(1, 60, 20, 8000.0)).Chunk("SSND", SsndData(Ramp(180))).Build(), 7, 41},
+       AiffBuilder().Chunk("COMM", CommData(1, 60, 20, 8000.0)).Chunk("SSND", SsndData(Pattern(180))).Build(), 7, 41},
       {"SSND offset 8 and a chunk after the sound data",
        AiffBuilder()
            .Chunk("COMM", CommData(1, 40, 16, 8000.0))
-           .Chunk("SSND", SsndData(Ramp(80), 8))
+           .Chunk("SSND", SsndData(Pattern(80), 8))
            .Chunk("ANNO", Bytes(9, 'a'))
            .Build(),
        10, 30},

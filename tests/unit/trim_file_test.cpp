@@ -5,6 +5,7 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/host_file.h"
 #include "tests/fixtures/temp_files.h"
+#include "tests/fixtures/trim_sources.h"
 #include "tests/fixtures/trim_records.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,10 @@ namespace {
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;
+using fixtures::OddAifcComm;
+using fixtures::Pattern;
 using fixtures::SimpleAiff;
 using fixtures::SsndData;
-
-// Bytes with a long period, so that frames copied from a shifted place show.
-Bytes Pattern(size_t size, uint32_t seed = 1) {
-  Bytes out(size);
-  for (size_t i = 0; i < size; ++i) {
-    out[i] = static_cast<uint8_t>(((i + seed) * 2654435761u) >> 24);
-  }
-  return out;
-}
 
 // `size` bytes of `file` from `offset`, zero where the file has ended.
 Bytes Slice(const Bytes& file, uint64_t offset, size_t size) {
@@ -110,13 +104,6 @@ struct LayoutCase {
   size_t length;
 };
 
-Bytes OddAifcComm() {
-  Bytes comm = CommData(1, 16, 16, 22050.0);
-  fixtures::AppendId(comm, "NONE");
-  comm.push_back(0);  // an empty name left unpadded: ckSize 23
-  return comm;
-}
-
 TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
   const LayoutCase cases[] = {
       {"no frames: COMM with 0 frames and an empty SSND",
@@ -151,7 +138,7 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
       {"a start 4 GiB into the file is not wrapped back to frame 0",
        SimpleAiff(2, 16, 44100.0, Pattern(40)), 12, 54, 4, 0x40000000u, 5, 0, 0},
       {"odd COMM ckSize 23: a pad byte follows it and is counted",
-       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm()).Chunk("SSND", SsndData(Pattern(64))).Build(),
+       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(1, 16)).Chunk("SSND", SsndData(Pattern(64))).Build(),
        12, 60, 2, 1, 20, 92, 100},
       {"12-bit samples are stored in 2 bytes",
        SimpleAiff(2, 12, 44100.0, Pattern(40)), 12, 54, 4, 1, 5, 0, 0},
