@@ -75,7 +75,8 @@ Result ParseHeader(ZUT::File& file, AudioHandler& handler, void* sampleRate, voi
   if (formType == kAifc && compression == kFl32) {
     handler.bytesPerSample = StoredSampleBytes(sampleSize, true);
     handler.sampleType = reported = SampleType::Float32BE;
-  } else if (formType == kAiff || (formType == kAifc && (compression == 0 || compression == kNone))) {
+  } else if (formType == kAiff ||
+             (formType == kAifc && (compression == 0 || compression == kNone))) {
     if (PcmSampleType(handler.bytesPerSample, reported)) handler.sampleType = reported;
   } else if (formType == kAifc) {
     return Result::UnsupportedCompression;

@@ -29,8 +29,9 @@ Result GetFileInfo(void* fileInfoRecord) {
   Info::infoField194::Set(record, 0);
 
   uint8_t commImage[aiff::comm::kImageSize] = {};
-  const Result parsed = ParseHeader(*privateData->file, handler, record + Info::infoSampleRate::offset,
-                                    record + Info::infoSampleType::offset, commImage);
+  const Result parsed =
+      ParseHeader(*privateData->file, handler, record + Info::infoSampleRate::offset,
+                  record + Info::infoSampleType::offset, commImage);
   if (parsed != Result::NoError) return parsed;
   Info::infoBytes0And1::Set(record, kInfoComplete);
 

@@ -1,6 +1,7 @@
 #include "entry/result.h"
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/aiff_builder.h"
+#include "tests/fixtures/audio_request.h"
 #include "tests/fixtures/temp_files.h"
 
 #include <deque>
@@ -18,6 +19,21 @@ constexpr uint32_t kFrames = 10;
 Bytes Pcm16File(int16_t channels) {
   return fixtures::SimpleAiff(channels, 16, 44100.0,
                               Bytes(kFrames * 2u * static_cast<uint32_t>(channels), 0x11));
+}
+
+// 16-bit samples, channel c of frame f holding (c + 1) * 1000 + f.
+Bytes DistinctChannels(int16_t channels) {
+  Bytes samples;
+  for (uint32_t f = 0; f < kFrames; ++f) {
+    for (int16_t c = 0; c < channels; ++c) {
+      fixtures::AppendBe16(samples, static_cast<uint16_t>((c + 1) * 1000 + f));
+    }
+  }
+  return fixtures::SimpleAiff(channels, 16, 44100.0, samples);
+}
+
+float Sample(int32_t channel, uint32_t frame) {
+  return static_cast<float>((channel + 1) * 1000 + static_cast<int32_t>(frame)) / 32768.0f;
 }
 
 using Range = std::pair<size_t, size_t>;
@@ -119,16 +135,51 @@ TEST_F(GetFileInfo, OffersMultichannelFilesWholeOrOneChannelAtATime) {
   }
 }
 
+TEST_F(GetFileInfo, LeavesTheHandlerDeliveringTheChannelsItReported) {
+  const struct {
+    bool oneAtATime;
+    int32_t index;
+    std::vector<int32_t> delivered;  // stored channel per output, -1 for silence
+  } cases[] = {
+      {false, 0, {0, 1, 2, 3, 4, 5}},
+      {true, 7, {7}},
+      {true, 2, {2}},
+      {true, 9, {-1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "one at a time " << c.oneAtATime << ", index " << c.index);
+    auto& opened = OpenBytes(DistinctChannels(8));
+    hostsim_set_multiple_sequences(c.oneAtATime ? 1 : 0);
+    const FileInfoCall info = e2e::GetFileInfo(plugin_, opened.privateData, c.index);
+    const uint32_t outputs = Info::infoChannels::Get(info.record.data());
+    ASSERT_EQ(outputs, c.delivered.size());
+
+    fixtures::ChannelBuffers buffers(outputs, kFrames);
+    fixtures::ImportAudioRequest request(0, kFrames, buffers.pointers(), opened.privateData);
+    ASSERT_EQ(plugin_.Call(25, intptr_t{0}, reinterpret_cast<intptr_t>(request.record())), 0);
+    for (uint32_t out = 0; out < outputs; ++out) {
+      for (uint32_t f = 0; f < kFrames; ++f) {
+        const int32_t stored = c.delivered[out];
+        EXPECT_EQ(buffers.channel(out)[f], stored < 0 ? 0.0f : Sample(stored, f))
+            << "output " << out << ", frame " << f;
+      }
+    }
+    EXPECT_TRUE(buffers.GuardsIntact());
+  }
+}
+
 TEST_F(GetFileInfo, HeaderThatCannotBeInterpretedLeavesTheAnswerFieldsAlone) {
   const Bytes ulaw = fixtures::SimpleAiff(2, 16, 44100.0, Bytes(40, 0), "ulaw");
-  const Bytes noComm = fixtures::AiffBuilder().Chunk("SSND", fixtures::SsndData(Bytes(40, 0))).Build();
+  const Bytes noComm =
+      fixtures::AiffBuilder().Chunk("SSND", fixtures::SsndData(Bytes(40, 0))).Build();
   const struct {
     const char* name;
     Bytes file;
     Result result;
     bool rateWritten;
   } cases[] = {
-      {"unsupported compression: the rate was already taken", ulaw, Result::UnsupportedCompression, true},
+      {"unsupported compression: the rate was already taken", ulaw, Result::UnsupportedCompression,
+       true},
       {"no COMM chunk", noComm, Result::FileUnreadable, false},
   };
   for (const auto& c : cases) {
@@ -171,7 +222,8 @@ TEST_F(GetFileInfo, FileThatFailedToOpenIsUnreadable) {
 TEST_F(GetFileInfo, AsksAgainAfterTheFileWasReopened) {
   auto& opened = OpenBytes(Pcm16File(4));
   hostsim_set_multiple_sequences(1);
-  EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData, 0).result, ToInt(Result::MoreChannelsFollow));
+  EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData, 0).result,
+            ToInt(Result::MoreChannelsFollow));
   e2e::Close(plugin_, opened.fileRef, opened.privateData);
 
   auto again = e2e::Open(plugin_, fixtures::HostPath(lastPath_), opened.privateData);
@@ -180,7 +232,8 @@ TEST_F(GetFileInfo, AsksAgainAfterTheFileWasReopened) {
   hostsim_set_multiple_sequences(0);
   const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
   EXPECT_EQ(call.result, ToInt(Result::NoError));
-  EXPECT_EQ(Info::infoChannels::Get(call.record.data()), 4u) << "the new handler delivers every channel";
+  EXPECT_EQ(Info::infoChannels::Get(call.record.data()), 4u)
+      << "the new handler delivers every channel";
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ struct WalkCase {
   const char* name;
   Bytes file;
   uint32_t id;
-  int32_t offset;    // FindChunk's answer
-  uint32_t reads;    // reads the walk took
+  int32_t offset;  // FindChunk's answer
+  uint32_t reads;  // reads the walk took
 };
 
 TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
@@ -47,7 +47,11 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
        AiffBuilder().Chunk("ODD ", Filler(5, 7)).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
        aiff::kComm, 26, 2},
       {"COMM after SSND: the sound data is stepped over",
-       AiffBuilder().Chunk("SSND", SsndData(Filler(100, 3))).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
+       AiffBuilder()
+           .Chunk("SSND", SsndData(Filler(100, 3)))
+           .Chunk("COMM", kComm)
+           .Raw(Filler(8, 0))
+           .Build(),
        aiff::kComm, 128, 2},
       {"of two COMM chunks the first is found",
        AiffBuilder().Chunk("COMM", kComm).Chunk("COMM", CommData(1, 5, 8, 8000.0)).Build(),
@@ -74,7 +78,10 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
        }(),
        aiff::kSsnd, 38, 2},
       {"a size that would wrap to the start ends the walk",
-       AiffBuilder().RawChunk("JUNK", 10, Filler(10, 0)).RawChunk("WRAP", 0xFFFFFFE6u, Filler(40, 0)).Build(),
+       AiffBuilder()
+           .RawChunk("JUNK", 10, Filler(10, 0))
+           .RawChunk("WRAP", 0xFFFFFFE6u, Filler(40, 0))
+           .Build(),
        aiff::kComm, 0, 2},
       {"a size whose 32-bit sum would still move forward ends the walk",
        AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
@@ -89,7 +96,8 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
     ASSERT_EQ(host.openResult(), 0);
     hostsim_fault_reset();
     uint8_t image[aiff::comm::kImageSize];
-    const uint32_t byteCount = c.id == aiff::kSsnd ? aiff::ssnd::kImageSize : aiff::comm::kImageSize;
+    const uint32_t byteCount =
+        c.id == aiff::kSsnd ? aiff::ssnd::kImageSize : aiff::comm::kImageSize;
     EXPECT_EQ(FindChunk(host.file(), c.id, image, byteCount), c.offset);
     EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), c.reads);
     if (c.offset > 0) {
@@ -104,8 +112,10 @@ TEST_F(ChunkReader, SoundDataStartsAfterTheSsndHeaderAndItsOffset) {
     Bytes file;
     int32_t dataOffset;
   } cases[] = {
-      {"offset 0", AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1))).Build(), 54},
-      {"offset 4", AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1), 4)).Build(), 58},
+      {"offset 0", AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1))).Build(),
+       54},
+      {"offset 4",
+       AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1), 4)).Build(), 58},
       {"no SSND chunk", AiffBuilder().Chunk("COMM", kComm).Raw(Filler(20, 0)).Build(), 0},
   };
   for (const auto& c : cases) {
@@ -158,9 +168,11 @@ TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
     comm.insert(comm.end(), kComm.begin(), kComm.end());
     comm.resize(64, 0);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
     out.seekp(std::streamoff{kCommAt});
-    out.write(reinterpret_cast<const char*>(comm.data()), static_cast<std::streamsize>(comm.size()));
+    out.write(reinterpret_cast<const char*>(comm.data()),
+              static_cast<std::streamsize>(comm.size()));
     ASSERT_TRUE(out.good());
   }
   ZUT::File file;
@@ -205,16 +217,18 @@ TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
        AiffBuilder("AIFC").Chunk("COMM", aifcComm).Raw(Filler(8, 0)).Build(), true, 12, 32,
        aiff::kFl32},
       {"an 18-byte COMM does not take the next chunk's identifier as its compression",
-       AiffBuilder("AIFC").Chunk("COMM", kComm).Chunk("fl32", Filler(8, 0)).Build(), true, 12, 32, 0},
+       AiffBuilder("AIFC").Chunk("COMM", kComm).Chunk("fl32", Filler(8, 0)).Build(), true, 12, 32,
+       0},
       {"a 26-byte COMM that ends the file is delivered by the short read",
        AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Chunk("COMM", kComm).Build(), true, 44, 26, 0},
       {"a short read of another chunk finds nothing",
        AiffBuilder().Chunk("SSND", SsndData(Filler(4, 1))).Build(), false, 0, 0, 0},
       {"a COMM header cut inside its size finds nothing",
-       AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Raw({'C', 'O', 'M', 'M', 0, 0}).Build(), false, 0,
-       0, 0},
+       AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Raw({'C', 'O', 'M', 'M', 0, 0}).Build(), false,
+       0, 0, 0},
       {"no COMM in a long file",
-       AiffBuilder().Chunk("SSND", SsndData(Filler(64, 1))).Raw(Filler(8, 0)).Build(), false, 0, 0, 0},
+       AiffBuilder().Chunk("SSND", SsndData(Filler(64, 1))).Raw(Filler(8, 0)).Build(), false, 0, 0,
+       0},
   };
   for (const CommonCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -146,7 +146,8 @@ TEST(ParseHeader, ClassifiesFormAndCompression) {
   using T = SampleType;
   const HeaderCase cases[] = {
       {"AIFF stereo 16 bits", Header("AIFF", 2, 16), Parsed(T::Int16BE, 2, 2, 8192, 54)},
-      {"AIFF stereo 24 bits: 6-byte frames", Header("AIFF", 2, 24), Parsed(T::Int24BE, 3, 2, 5461, 54)},
+      {"AIFF stereo 24 bits: 6-byte frames", Header("AIFF", 2, 24),
+       Parsed(T::Int24BE, 3, 2, 5461, 54)},
       {"AIFF mono 8 bits", Header("AIFF", 1, 8), Parsed(T::Int8, 1, 1, 32768, 54)},
       {"AIFF mono 32 bits", Header("AIFF", 1, 32), Parsed(T::Int32BE, 4, 1, 8192, 54)},
       {"AIFF 8 channels: 6 delivered", Header("AIFF", 8, 16), Parsed(T::Int16BE, 2, 8, 2048, 54)},
@@ -176,7 +177,8 @@ TEST(ParseHeader, StoresSamplesInWholeBytes) {
       {"1 bit takes a byte", Header("AIFF", 1, 1), Parsed(T::Int8, 1, 1, 32768, 54)},
       {"12 bits take 2 bytes", Header("AIFF", 2, 12), Parsed(T::Int16BE, 2, 2, 8192, 54)},
       {"20 bits take 3 bytes", Header("AIFF", 2, 20), Parsed(T::Int24BE, 3, 2, 5461, 54)},
-      {"40 bits take 5 bytes and are not decoded", Header("AIFF", 1, 40), Parsed(T::Other, 5, 1, 6553, 54)},
+      {"40 bits take 5 bytes and are not decoded", Header("AIFF", 1, 40),
+       Parsed(T::Other, 5, 1, 6553, 54)},
       {"AIFC NONE 12 bits", Header("AIFC", 1, 12, "NONE"), Parsed(T::Int16BE, 2, 1, 16384, 60)},
   };
   for (const HeaderCase& c : cases) Check(c);
@@ -200,7 +202,8 @@ TEST(ParseHeader, TakesCountsAndGeometryAtTheirLimits) {
        Parsed(T::Int16BE, 2, 2, 8192, 54, 4294967295)},
       {"a frame larger than a block: 16385 channels of 16 bits", Header("AIFF", 16385, 16),
        Parsed(T::Int16BE, 2, 16385, 0, 54)},
-      {"32767 channels of 32767 bits", Header("AIFF", 32767, 32767), Parsed(T::Other, 4096, 32767, 0, 54)},
+      {"32767 channels of 32767 bits", Header("AIFF", 32767, 32767),
+       Parsed(T::Other, 4096, 32767, 0, 54)},
       {"a frame of exactly one block: 16384 channels of 16 bits", Header("AIFF", 16384, 16),
        Parsed(T::Int16BE, 2, 16384, 1, 54)},
   };
@@ -209,7 +212,8 @@ TEST(ParseHeader, TakesCountsAndGeometryAtTheirLimits) {
 
 TEST(ParseHeader, FindsTheSoundDataOrStoresTheSearchAnswer) {
   using T = SampleType;
-  const Bytes noSsnd = AiffBuilder().Chunk("COMM", CommData(2, 4, 16, 44100.0)).Raw(Bytes(16, 0)).Build();
+  const Bytes noSsnd =
+      AiffBuilder().Chunk("COMM", CommData(2, 4, 16, 44100.0)).Raw(Bytes(16, 0)).Build();
   const HeaderCase cases[] = {
       {"no SSND chunk: data from the start of the file", noSsnd, Parsed(T::Int16BE, 2, 2, 8192, 0)},
       // Reads: form type, COMM at 12, SSND search at 12, then at 38.
@@ -253,16 +257,20 @@ TEST(ExtendedToDouble, ConvertsWithTheUpper32MantissaBits) {
   } cases[] = {
       {ExtendedBytes({0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}), 44100.0},
       {ExtendedBytes({0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0}), 48000.0},
-      {ExtendedBytes({0x40, 0x0E, 0xAC, 0x17, 0xF1, 0xAD, 0xA6, 0x7D, 0x58, 0x00}), 44055.94404602051},
+      {ExtendedBytes({0x40, 0x0E, 0xAC, 0x17, 0xF1, 0xAD, 0xA6, 0x7D, 0x58, 0x00}),
+       44055.94404602051},
       {ExtendedBytes({0x3F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}), 1.0},
       {ExtendedBytes({0xC0, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}), -44100.0},
       {ExtendedBytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0.0},
-      {ExtendedBytes({0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}), std::numeric_limits<double>::infinity()},
-      {ExtendedBytes({0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}), -std::numeric_limits<double>::infinity()},
+      {ExtendedBytes({0x7F, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}),
+       std::numeric_limits<double>::infinity()},
+      {ExtendedBytes({0xFF, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}),
+       -std::numeric_limits<double>::infinity()},
       // 2^1023, the largest power below overflow, and 2^-1023 on the other side.
       {ExtendedBytes({0x43, 0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0}), std::ldexp(1.0, 1023)},
       {ExtendedBytes({0x3C, 0x00, 0x80, 0, 0, 0, 0, 0, 0, 0}), std::ldexp(1.0, -1023)},
-      {ExtendedBytes({0x43, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}), std::numeric_limits<double>::infinity()},
+      {ExtendedBytes({0x43, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}),
+       std::numeric_limits<double>::infinity()},
       {ExtendedBytes({0x3B, 0xFF, 0x80, 0, 0, 0, 0, 0, 0, 0}), 0.0},
   };
   for (const auto& c : cases) {
@@ -283,8 +291,9 @@ TEST(ParseHeader, ReportsRatesBeyondFloatAsInfinite) {
                          .Chunk("COMM", CommData(1, 4, 16, std::ldexp(1.0, 200)))
                          .Chunk("SSND", SsndData(Bytes(16, 0)))
                          .Build();
-  HeaderCase c{"rate 2^200", file, Parsed(SampleType::Int16BE, 2, 1, 16384, 54, 4,
-                                          std::numeric_limits<float>::infinity())};
+  HeaderCase c{
+      "rate 2^200", file,
+      Parsed(SampleType::Int16BE, 2, 1, 16384, 54, 4, std::numeric_limits<float>::infinity())};
   Check(c);
 }
 
