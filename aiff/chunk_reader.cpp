@@ -18,8 +18,8 @@ uint64_t NextChunkStart(uint32_t start, uint32_t ckSize) {
   return uint64_t{start} + chunk::kHeaderSize + ckSize + (ckSize & 1u);
 }
 
-// One read at `offset`; answers its failure, else the bytes it delivered,
-// with the rest of the image cleared.
+// One read at `offset`: its failure, or 0 with `delivered` set and the image
+// past the delivered bytes cleared.
 int32_t ReadAt(ZUT::File& file, uint32_t offset, uint8_t* image, uint32_t byteCount,
                uint32_t& delivered) {
   file.SetFilePointer(int64_t{offset}, ZUT::FilePointerMoveMethod::Begin);

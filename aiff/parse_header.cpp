@@ -25,8 +25,9 @@ uint32_t CommBytesUsed(uint32_t formType, uint32_t ckSize) {
   return comm::kSampleRate + comm::kSampleRateSize;
 }
 
-// Rounded to the nearest float; from halfway past the largest float on the
-// rate is infinite, a conversion the language itself leaves undefined.
+// Rounded to the nearest float. Past the float range the language leaves the
+// conversion undefined, so from halfway beyond the largest float on the rate
+// becomes infinite, as rounding to nearest makes it.
 float NarrowRate(double rate) {
   constexpr double kFloatOverflow = 0x1.ffffffp127;
   if (std::fabs(rate) >= kFloatOverflow) {
