@@ -44,8 +44,8 @@ bool WriteHeaders(ZUT::File& destination, TrimSource& source, const TrimPlan& pl
 // than asked is the end of the source: the rest of the range is written as
 // silent frames, so the file holds what its sizes declare and no byte that no
 // read delivered.
-Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& plan,
-                  uint8_t* buffer, uint32_t& written) {
+Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& plan, uint8_t* buffer,
+                  uint32_t& written) {
   if (source.SetFilePointer(plan.copyStart, ZUT::FilePointerMoveMethod::Begin) < 0) {
     return Result::WriteFailed;
   }

@@ -64,10 +64,10 @@ Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCou
   if (channels <= 0 || sampleSize <= 0) return Result::SourceHeaderUnreadable;
   // Frames are as wide as the reader takes them; a compression type counts
   // only where the chunk holds one.
-  const bool float32 =
-      be32(source.form + form::kFormType) == kAifc &&
-      chunk::kHeaderSize + source.commCkSize >= comm::kCompressionType + comm::kCompressionTypeSize &&
-      be32(comm + comm::kCompressionType) == kFl32;
+  const bool float32 = be32(source.form + form::kFormType) == kAifc &&
+                       chunk::kHeaderSize + source.commCkSize >=
+                           comm::kCompressionType + comm::kCompressionTypeSize &&
+                       be32(comm + comm::kCompressionType) == kFl32;
   const uint32_t sampleBytes = StoredSampleBytes(sampleSize, float32);
 
   const uint64_t frameBytes = uint64_t{sampleBytes} * static_cast<uint64_t>(channels);

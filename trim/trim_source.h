@@ -33,5 +33,4 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source);
 
 // Sizes of the new file for `frameCount` frames from `startFrame`; refuses a
 // source whose frames have no size and a range the 32-bit sizes cannot hold.
-Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount,
-                TrimPlan& plan);
+Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount, TrimPlan& plan);

@@ -50,7 +50,8 @@ class TrimThroughPlugin : public PluginTest {
       ImportAudioRecord::frameCount::Set(record.data(), count);
       ImportAudioRecord::channelBuffers::Set(record.data(), buffers.data());
       ImportAudioRecord::privateData::Set(record.data(), opened.privateData);
-      EXPECT_EQ(plugin_.Call(kImportAudio, intptr_t{0}, reinterpret_cast<intptr_t>(record.data())), 0);
+      EXPECT_EQ(plugin_.Call(kImportAudio, intptr_t{0}, reinterpret_cast<intptr_t>(record.data())),
+                0);
     }
     e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
     return delivered;
@@ -62,7 +63,8 @@ class TrimThroughPlugin : public PluginTest {
 };
 
 // Samples compare by their bits: a float pattern may hold NaNs.
-bool SameSamples(const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b) {
+bool SameSamples(const std::vector<std::vector<float>>& a,
+                 const std::vector<std::vector<float>>& b) {
   if (a.size() != b.size()) return false;
   for (size_t c = 0; c < a.size(); ++c) {
     if (a[c].size() != b[c].size() ||
@@ -81,14 +83,21 @@ TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
     uint32_t count;
   } cases[] = {
       {"8-bit mono", SimpleAiff(1, 8, 8000.0, Pattern(1001)), 17, 333},
-      {"16-bit stereo across pieces", SimpleAiff(2, 16, 44100.0, Pattern(140000 * 4)), 65535, 65538},
+      {"16-bit stereo across pieces", SimpleAiff(2, 16, 44100.0, Pattern(140000 * 4)), 65535,
+       65538},
       {"24-bit, 3 channels", SimpleAiff(3, 24, 48000.0, Pattern(500 * 9)), 123, 250},
-      {"32-bit, 8 channels of which 6 are delivered", SimpleAiff(8, 32, 48000.0, Pattern(300 * 32)), 1, 298},
+      {"32-bit, 8 channels of which 6 are delivered", SimpleAiff(8, 32, 48000.0, Pattern(300 * 32)),
+       1, 298},
       {"AIFC fl32", SimpleAiff(2, 32, 44100.0, Pattern(400 * 8), "fl32"), 100, 200},
       {"AIFC with an odd COMM chunk",
-       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(2, 60)).Chunk("SSND", SsndData(Pattern(240))).Build(), 5, 50},
+       AiffBuilder("AIFC")
+           .Chunk("COMM", OddAifcComm(2, 60))
+           .Chunk("SSND", SsndData(Pattern(240)))
+           .Build(),
+       5, 50},
       {"12-bit samples", SimpleAiff(2, 12, 8000.0, Pattern(200 * 4)), 9, 101},
-      {"past the end: silence on both sides", SimpleAiff(2, 16, 44100.0, Pattern(500 * 4)), 400, 300},
+      {"past the end: silence on both sides", SimpleAiff(2, 16, 44100.0, Pattern(500 * 4)), 400,
+       300},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -113,7 +122,9 @@ TEST_F(TrimThroughPlugin, CheckTrimAnswersOnceFileInformationRan) {
   std::array<uint8_t, 16> record{};
   record.fill(0xFF);
   TrimCheckRecord::privateData::Set(record.data(), nullptr);
-  const auto check = [&] { return plugin_.Call(kCheckTrim, reinterpret_cast<intptr_t>(record.data())); };
+  const auto check = [&] {
+    return plugin_.Call(kCheckTrim, reinterpret_cast<intptr_t>(record.data()));
+  };
   EXPECT_EQ(check(), ToInt(Result::CannotTrim));
   for (const Bytes& source : sources) {
     fixtures::WriteFile(source_, source);

@@ -55,7 +55,8 @@ void WriteWithSndfile(const std::filesystem::path& path, int format, int channel
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   std::vector<double> samples(static_cast<size_t>(frames * channels));
   for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = 0.9 * std::sin(0.001 * static_cast<double>(i * i % 100003) + static_cast<double>(i % 7));
+    samples[i] =
+        0.9 * std::sin(0.001 * static_cast<double>(i * i % 100003) + static_cast<double>(i % 7));
   }
   EXPECT_EQ(sf_writef_double(file, samples.data(), frames), frames);
   sf_close(file);
@@ -95,7 +96,8 @@ TEST_F(TrimThroughSndfile, SourcesWrittenByLibsndfile) {
   const WrittenCase cases[] = {
       {"AIFF 8-bit mono, odd count", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 1001, 17, 333},
       {"AIFF 16-bit stereo, whole file", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 70000, 0, 70000},
-      {"AIFF 16-bit stereo, across pieces", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 140000, 65535, 65538},
+      {"AIFF 16-bit stereo, across pieces", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 140000, 65535,
+       65538},
       {"AIFF 24-bit, 3 channels", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 3, 5000, 1234, 2345},
       {"AIFF 32-bit, 6 channels", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 6, 3000, 1, 2998},
       {"AIFC fl32 stereo", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, 4000, 100, 1000},
@@ -117,11 +119,23 @@ TEST_F(TrimThroughSndfile, HandBuiltSources) {
     uint32_t count;
   } cases[] = {
       {"AIFC with an odd COMM chunk",
-       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(2, 50)).Chunk("SSND", SsndData(Pattern(200))).Build(), 3, 21},
+       AiffBuilder("AIFC")
+           .Chunk("COMM", OddAifcComm(2, 50))
+           .Chunk("SSND", SsndData(Pattern(200)))
+           .Build(),
+       3, 21},
       {"12-bit samples",
-       AiffBuilder().Chunk("COMM", CommData(2, 50, 12, 8000.0)).Chunk("SSND", SsndData(Pattern(200))).Build(), 5, 30},
+       AiffBuilder()
+           .Chunk("COMM", CommData(2, 50, 12, 8000.0))
+           .Chunk("SSND", SsndData(Pattern(200)))
+           .Build(),
+       5, 30},
       {"20-bit samples",
-       AiffBuilder().Chunk("COMM", CommData(1, 60, 20, 8000.0)).Chunk("SSND", SsndData(Pattern(180))).Build(), 7, 41},
+       AiffBuilder()
+           .Chunk("COMM", CommData(1, 60, 20, 8000.0))
+           .Chunk("SSND", SsndData(Pattern(180)))
+           .Build(),
+       7, 41},
       {"SSND offset 8 and a chunk after the sound data",
        AiffBuilder()
            .Chunk("COMM", CommData(1, 40, 16, 8000.0))

@@ -106,10 +106,10 @@ struct LayoutCase {
 
 TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
   const LayoutCase cases[] = {
-      {"no frames: COMM with 0 frames and an empty SSND",
-       SimpleAiff(2, 16, 44100.0, Pattern(80)), 12, 54, 4, 3, 0, 46, 54},
-      {"stereo 16-bit from frame 10 for 100 frames",
-       SimpleAiff(2, 16, 44100.0, Pattern(800)), 12, 54, 4, 10, 100, 446, 454},
+      {"no frames: COMM with 0 frames and an empty SSND", SimpleAiff(2, 16, 44100.0, Pattern(80)),
+       12, 54, 4, 3, 0, 46, 54},
+      {"stereo 16-bit from frame 10 for 100 frames", SimpleAiff(2, 16, 44100.0, Pattern(800)), 12,
+       54, 4, 10, 100, 446, 454},
       {"mono 8-bit, 101 frames: a zero byte follows the data",
        SimpleAiff(1, 8, 8000.0, Pattern(101)), 12, 54, 1, 0, 101, 147, 156},
       {"AIFC fl32 between other chunks: only COMM and SSND are written",
@@ -121,7 +121,10 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
            .Build(),
        24, 92, 8, 5, 20, 0, 0},
       {"SSND offset 8: the copy starts after the offset bytes",
-       AiffBuilder().Chunk("COMM", CommData(1, 32, 16, 8000.0)).Chunk("SSND", SsndData(Pattern(64), 8)).Build(),
+       AiffBuilder()
+           .Chunk("COMM", CommData(1, 32, 16, 8000.0))
+           .Chunk("SSND", SsndData(Pattern(64), 8))
+           .Build(),
        12, 62, 2, 3, 10, 0, 0},
       {"no SSND chunk: frames counted from the start of the file",
        AiffBuilder().Chunk("COMM", CommData(1, 32, 16, 8000.0)).Chunk("APPL", Pattern(40)).Build(),
@@ -138,19 +141,28 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
       {"a start 4 GiB into the file is not wrapped back to frame 0",
        SimpleAiff(2, 16, 44100.0, Pattern(40)), 12, 54, 4, 0x40000000u, 5, 0, 0},
       {"odd COMM ckSize 23: a pad byte follows it and is counted",
-       AiffBuilder("AIFC").Chunk("COMM", OddAifcComm(1, 16)).Chunk("SSND", SsndData(Pattern(64))).Build(),
+       AiffBuilder("AIFC")
+           .Chunk("COMM", OddAifcComm(1, 16))
+           .Chunk("SSND", SsndData(Pattern(64)))
+           .Build(),
        12, 60, 2, 1, 20, 92, 100},
-      {"12-bit samples are stored in 2 bytes",
-       SimpleAiff(2, 12, 44100.0, Pattern(40)), 12, 54, 4, 1, 5, 0, 0},
-      {"20-bit samples are stored in 3 bytes",
-       SimpleAiff(1, 20, 44100.0, Pattern(30)), 12, 54, 3, 2, 7, 0, 0},
+      {"12-bit samples are stored in 2 bytes", SimpleAiff(2, 12, 44100.0, Pattern(40)), 12, 54, 4,
+       1, 5, 0, 0},
+      {"20-bit samples are stored in 3 bytes", SimpleAiff(1, 20, 44100.0, Pattern(30)), 12, 54, 3,
+       2, 7, 0, 0},
       {"fl32 samples take 4 bytes whatever the size field says",
        SimpleAiff(1, 64, 44100.0, Pattern(40), "fl32"), 12, 80, 4, 2, 6, 0, 0},
       {"an AIFF COMM naming fl32 is still PCM by its sample size",
-       AiffBuilder().Chunk("COMM", CommData(1, 20, 16, 8000.0, "fl32", "x")).Chunk("SSND", SsndData(Pattern(40))).Build(),
+       AiffBuilder()
+           .Chunk("COMM", CommData(1, 20, 16, 8000.0, "fl32", "x"))
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .Build(),
        12, 60, 2, 3, 9, 0, 0},
       {"a COMM chunk that ends the file is found and read whole",
-       AiffBuilder().Chunk("SSND", SsndData(Pattern(40))).Chunk("COMM", CommData(2, 10, 16, 44100.0)).Build(),
+       AiffBuilder()
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .Chunk("COMM", CommData(2, 10, 16, 44100.0))
+           .Build(),
        68, 28, 4, 0, 10, 0, 0},
   };
   const Bytes existing = Pattern(1000, 99);
@@ -158,8 +170,8 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
     SCOPED_TRACE(c.name);
     Prepare(c.source, existing);
     ASSERT_EQ(Run(c.start, c.count), Result::NoError);
-    const Bytes frames =
-        Slice(c.source, c.dataAt + uint64_t{c.start} * c.frameBytes, size_t{c.count} * c.frameBytes);
+    const Bytes frames = Slice(c.source, c.dataAt + uint64_t{c.start} * c.frameBytes,
+                               size_t{c.count} * c.frameBytes);
     const Bytes written = Destination();
     EXPECT_EQ(written, Trimmed(c.source, c.commAt, c.count, frames));
     if (c.formCkSize != 0) {
@@ -194,20 +206,20 @@ TEST_F(TrimFileTest, CopiesInPiecesOf65536Frames) {
 }
 
 enum class After {
-  Untouched,          // the file that was at the destination
-  Missing,            // deleted, nothing created
-  Prefix,             // the first `bytes` of the trimmed file
-  ZerosAfter,         // the whole trimmed file, frames zero after `bytes` data bytes
+  Untouched,   // the file that was at the destination
+  Missing,     // deleted, nothing created
+  Prefix,      // the first `bytes` of the trimmed file
+  ZerosAfter,  // the whole trimmed file, frames zero after `bytes` data bytes
 };
 
 struct FailureCase {
   const char* name;
-  int op;               // a HOSTSIM_OP_ kind that fails, or -1 for a short read
+  int op;  // a HOSTSIM_OP_ kind that fails, or -1 for a short read
   uint32_t nth;
   Result result;
   After after;
   size_t bytes;
-  bool sourceCkSize;    // bytes 4-7 still the source's FORM ckSize
+  bool sourceCkSize;  // bytes 4-7 still the source's FORM ckSize
 };
 
 TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
@@ -217,21 +229,29 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
   const FailureCase cases[] = {
       {"source open", HOSTSIM_OP_CREATE, 1, Result::SourceOpenFailed, After::Untouched, 0, false},
       {"destination create", HOSTSIM_OP_CREATE, 2, Result::WriteFailed, After::Missing, 0, false},
-      {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError, After::Prefix, 254, false},
-      {"FORM header seek", HOSTSIM_OP_SEEK, 1, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
-      {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
+      {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError, After::Prefix,
+       254, false},
+      {"FORM header seek", HOSTSIM_OP_SEEK, 1, Result::SourceHeaderUnreadable, After::Prefix, 0,
+       false},
+      {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable, After::Prefix, 0,
+       false},
       {"short FORM header read", -1, 1, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
-      {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
-      {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
-      {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
-      {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
+      {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable, After::Prefix,
+       0, false},
+      {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable,
+       After::Prefix, 0, false},
+      {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable, After::Prefix, 0,
+       false},
+      {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable, After::Prefix, 0,
+       false},
       {"short COMM chunk read", -1, 5, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
       {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed, After::Prefix, 0, false},
       {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed, After::Prefix, 12, true},
       {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed, After::Prefix, 38, true},
       {"copy seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed, After::Prefix, 54, false},
       {"copy read", HOSTSIM_OP_READ, 6, Result::WriteFailed, After::Prefix, 54, false},
-      {"short copy read: the rest is zero frames", -1, 6, Result::NoError, After::ZerosAfter, 101, false},
+      {"short copy read: the rest is zero frames", -1, 6, Result::NoError, After::ZerosAfter, 101,
+       false},
       {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed, After::Prefix, 54, false},
       {"FORM ckSize seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed, After::Prefix, 254, true},
       {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed, After::Prefix, 254, true},
@@ -245,7 +265,8 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
     Prepare(source, existing);
     if (c.op < 0) {
       // A header read delivers 3 bytes; the copy delivers the bytes the case keeps.
-      hostsim_fault_short_read(c.nth, c.after == After::ZerosAfter ? static_cast<uint32_t>(c.bytes) : 3);
+      hostsim_fault_short_read(c.nth,
+                               c.after == After::ZerosAfter ? static_cast<uint32_t>(c.bytes) : 3);
     } else {
       hostsim_fault_fail(c.op, c.nth, -5);
     }
@@ -293,24 +314,42 @@ TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndWritesNothing) {
   const Bytes plain = CommData(2, 10, 16, 44100.0);
   const RefusalCase cases[] = {
       {"no channels", WithComm(CommData(0, 10, 16, 44100.0)), 0, 5, Result::SourceHeaderUnreadable},
-      {"no channels, no frames asked", WithComm(CommData(0, 10, 16, 44100.0)), 0, 0, Result::SourceHeaderUnreadable},
-      {"negative channels", WithComm(CommData(-1, 10, 16, 44100.0)), 0, 5, Result::SourceHeaderUnreadable},
-      {"sample size 0", WithComm(CommData(2, 10, 0, 44100.0)), 0, 5, Result::SourceHeaderUnreadable},
-      {"negative sample size", WithComm(CommData(2, 10, -16, 44100.0)), 0, 5, Result::SourceHeaderUnreadable},
+      {"no channels, no frames asked", WithComm(CommData(0, 10, 16, 44100.0)), 0, 0,
+       Result::SourceHeaderUnreadable},
+      {"negative channels", WithComm(CommData(-1, 10, 16, 44100.0)), 0, 5,
+       Result::SourceHeaderUnreadable},
+      {"sample size 0", WithComm(CommData(2, 10, 0, 44100.0)), 0, 5,
+       Result::SourceHeaderUnreadable},
+      {"negative sample size", WithComm(CommData(2, 10, -16, 44100.0)), 0, 5,
+       Result::SourceHeaderUnreadable},
       {"fl32 with a negative sample size",
-       AiffBuilder("AIFC").Chunk("COMM", CommData(2, 10, -32, 44100.0, "fl32", "x")).Chunk("SSND", SsndData(Pattern(40))).Build(),
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(2, 10, -32, 44100.0, "fl32", "x"))
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .Build(),
        0, 5, Result::SourceHeaderUnreadable},
-      {"no COMM chunk", AiffBuilder().Chunk("SSND", SsndData(Pattern(40))).Build(), 0, 5, Result::SourceHeaderUnreadable},
+      {"no COMM chunk", AiffBuilder().Chunk("SSND", SsndData(Pattern(40))).Build(), 0, 5,
+       Result::SourceHeaderUnreadable},
       {"COMM chunk cut short by the end of the file",
-       AiffBuilder().Chunk("SSND", SsndData(Pattern(40))).RawChunk("COMM", 18, Bytes(plain.begin(), plain.begin() + 10)).Build(),
+       AiffBuilder()
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .RawChunk("COMM", 18, Bytes(plain.begin(), plain.begin() + 10))
+           .Build(),
        0, 5, Result::SourceHeaderUnreadable},
       {"COMM chunk too small for its fields",
-       AiffBuilder().Chunk("COMM", Bytes(plain.begin(), plain.begin() + 10)).Chunk("SSND", SsndData(Pattern(40))).Build(),
+       AiffBuilder()
+           .Chunk("COMM", Bytes(plain.begin(), plain.begin() + 10))
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .Build(),
        0, 5, Result::SourceHeaderUnreadable},
-      {"COMM ckSize near 2^32", AiffBuilder().RawChunk("COMM", 0xFFFFFFF0u, plain).Build(), 0, 5, Result::WriteFailed},
-      {"data bytes beyond a 32-bit SSND ckSize", WithComm(plain), 0, 0xFFFFFFFFu, Result::WriteFailed},
-      {"FORM ckSize one past 32 bits", WithComm(CommData(1, 10, 8, 8000.0)), 0, 0xFFFFFFFFu - 45, Result::WriteFailed},
-      {"frames of 128 KiB, 65536 of them", WithComm(CommData(32767, 1, 32, 8000.0)), 0, 65536, Result::WriteFailed},
+      {"COMM ckSize near 2^32", AiffBuilder().RawChunk("COMM", 0xFFFFFFF0u, plain).Build(), 0, 5,
+       Result::WriteFailed},
+      {"data bytes beyond a 32-bit SSND ckSize", WithComm(plain), 0, 0xFFFFFFFFu,
+       Result::WriteFailed},
+      {"FORM ckSize one past 32 bits", WithComm(CommData(1, 10, 8, 8000.0)), 0, 0xFFFFFFFFu - 45,
+       Result::WriteFailed},
+      {"frames of 128 KiB, 65536 of them", WithComm(CommData(32767, 1, 32, 8000.0)), 0, 65536,
+       Result::WriteFailed},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,7 +398,8 @@ TEST_F(TrimFileTest, MissingPathsAreRefused) {
   Prepare(SimpleAiff(2, 16, 44100.0, Pattern(400)));
   fixtures::TrimRequest request(sourcePath_, destinationPath_, 0, 10);
   TrimSourceRecord::sourcePath::Set(request.sourceRecord(), nullptr);
-  EXPECT_EQ(TrimFile(nullptr, request.sourceRecord(), request.trimRecord()), Result::SourceOpenFailed);
+  EXPECT_EQ(TrimFile(nullptr, request.sourceRecord(), request.trimRecord()),
+            Result::SourceOpenFailed);
 
   fixtures::TrimRequest noDestination(sourcePath_, destinationPath_, 0, 10);
   TrimRecord::destinationPath::Set(noDestination.trimRecord(), nullptr);
