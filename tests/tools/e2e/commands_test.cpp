@@ -1,0 +1,123 @@
+// hvxhost's conventions on every command: help, bad usage, failures named by
+// file, selector and result, nothing half-written; and the info and waveform
+// commands.
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/tools/e2e/hvxhost_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using hvxtest::Hvxhost;
+
+const std::vector<std::string> kCommands = {"info", "decode", "trim", "waveform", "verify"};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Commands, HelpOnEveryCommand) {
+  for (const std::string& command : kCommands) {
+    const auto run = Hvxhost({command, "--help"});
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_FALSE(run.out.empty()) << command;
+    EXPECT_TRUE(run.err.empty()) << command << ": " << run.err;
+  }
+  EXPECT_EQ(Hvxhost({"--help"}).status, 0);
+}
+
+TEST(Commands, BadUsageExitsWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"bogus"},
+      {"info"},
+      {"info", "a.aif", "--bogus"},
+      {"decode", "a.aif"},
+      {"decode", "a.aif", "b.aif", "-o", "x.wav"},
+      {"decode", "a.aif", "-o", "x.wav", "--start", "-5"},
+      {"decode", "a.aif", "-o", "x.wav", "--sequential", "--start", "5"},
+      {"decode", "a.aif", "-o", "x.wav", "--request-frames", "0"},
+      {"trim", "a.aif", "0", "-o", "x.aif"},
+      {"trim", "a.aif", "zero", "10", "-o", "x.aif"},
+      {"trim", "a.aif", "0", "4294967296", "-o", "x.aif"},
+      {"waveform", "a.aif", "-o", "x.svg", "--width", "3"},
+  };
+  for (const auto& args : cases) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 2) << (args.empty() ? "(nothing)" : args[0]) << " " << args.size();
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST(Commands, AMissingFileIsNamedWithTheSelectorAndResult) {
+  fixtures::TempDir dir;
+  const std::string missing = (dir / "missing.aif").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"info", missing},
+      {"decode", missing, "-o", (dir / "out.wav").string()},
+      {"trim", missing, "0", "1", "-o", (dir / "out.aif").string()},
+      {"waveform", missing, "-o", (dir / "out.svg").string()},
+  };
+  for (const auto& args : cases) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_TRUE(Contains(run.err, missing + ": OpenFile answered FileUnreadable (2)")) << run.err;
+  }
+  EXPECT_TRUE(hvxtest::Listing(dir.path()).empty());
+}
+
+TEST(Commands, AnUnsupportedCompressionIsNamedAndLeavesNoOutput) {
+  fixtures::TempDir dir;
+  const auto source = dir / "ulaw.aif";
+  fixtures::WriteFile(source, fixtures::SimpleAiff(1, 8, 8000, fixtures::Bytes(100, 0x7F), "ulaw"));
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"info", source.string()},
+           {"decode", source.string(), "-o", (dir / "out.wav").string()},
+           {"waveform", source.string(), "-o", (dir / "out.svg").string()}}) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_TRUE(Contains(run.err, source.string() + ": GetFileInfo answered UnsupportedCompression (30)"))
+        << run.err;
+  }
+  EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"ulaw.aif"});
+}
+
+TEST(Commands, APluginThatCannotBeLoadedIsAFailure) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "not-a-library.hvx", {1, 2, 3});
+  for (const std::string& plugin : {(dir / "none.hvx").string(), (dir / "not-a-library.hvx").string()}) {
+    const auto run = Hvxhost({"info", "--plugin", plugin, "a.aif"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, plugin)) << run.err;
+  }
+}
+
+TEST(Info, FormatFileInformationAndLevelsAsJson) {
+  fixtures::TempDir dir;
+  const auto source = dir / "tone.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 96000, 48000);
+  const auto run = Hvxhost({"info", "--json", source.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* part : {"\"type\": \"AIFF\"", "\"secondType\": \"AIFC\"", "\"extensions\": [\"aif\", \"aiff\"]",
+                           "\"channels\": 2", "\"sampleRate\": 48000", "\"sampleType\": \"Int24BE\"",
+                           "\"sampleTypeValue\": 9", "\"frames\": 96000", "\"durationSeconds\": 2"}) {
+    EXPECT_TRUE(Contains(run.out, part)) << part << "\n" << run.out;
+  }
+}
+
+TEST(Waveform, ALanePerChannel) {
+  fixtures::TempDir dir;
+  const auto source = dir / "three.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3, 30000);
+  const auto run = Hvxhost({"waveform", source.string(), "-o", (dir / "three.svg").string(), "--width", "400"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto bytes = fixtures::ReadFile(dir / "three.svg");
+  const std::string svg(bytes.begin(), bytes.end());
+  size_t lanes = 0;
+  for (size_t at = svg.find("<g class=\"lane\">"); at != std::string::npos; at = svg.find("<g class=\"lane\">", at + 1)) {
+    ++lanes;
+  }
+  EXPECT_EQ(lanes, 3u);
+  EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"three.aif", "three.svg"}));
+}
+
+}  // namespace

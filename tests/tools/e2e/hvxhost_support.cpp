@@ -1,0 +1,137 @@
+#include "tests/tools/e2e/hvxhost_support.h"
+
+#include "tools/hvxhost/audio_stream.h"
+#include "tools/hvxhost/plugin_session.h"
+#include "tests/fixtures/aiff_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace hvxtest {
+
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+Run Hvxhost(const std::vector<std::string>& args, const std::string& environment) {
+  fixtures::TempDir dir;
+  std::string command = environment + " " + Quote(HVXHOST_PATH);
+  for (const std::string& arg : args) command += " " + Quote(arg);
+  command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) + "; echo $? >" +
+             Quote((dir / "status").string());
+  Run run;
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "the shell failed: " << command;
+    return run;
+  }
+  run.status = std::stoi(Slurp(dir / "status"));
+  run.out = Slurp(dir / "out");
+  run.err = Slurp(dir / "err");
+  return run;
+}
+
+std::string PluginPath() { return DZ_PLUGIN_PATH; }
+
+Audio ReadAudio(const std::filesystem::path& path) {
+  Audio audio;
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &audio.info);
+  if (file == nullptr) {
+    ADD_FAILURE() << "libsndfile cannot open " << path << ": " << sf_strerror(nullptr);
+    return audio;
+  }
+  const auto channels = static_cast<size_t>(audio.info.channels);
+  const auto frames = static_cast<size_t>(audio.info.frames);
+  std::vector<float> interleaved(frames * channels);
+  EXPECT_EQ(sf_readf_float(file, interleaved.data(), audio.info.frames), audio.info.frames);
+  sf_close(file);
+  audio.channels.assign(channels, std::vector<float>(frames));
+  for (size_t f = 0; f < frames; ++f) {
+    for (size_t c = 0; c < channels; ++c) audio.channels[c][f] = interleaved[f * channels + c];
+  }
+  return audio;
+}
+
+namespace {
+
+std::vector<double> Signal(int channels, int frames) {
+  std::vector<double> samples(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const size_t c = i % static_cast<size_t>(channels);
+    const double f = static_cast<double>(i / static_cast<size_t>(channels));
+    samples[i] = std::sin(0.01 * f * static_cast<double>(c + 1) + static_cast<double>(c)) *
+                 (0.5 + 0.5 * std::cos(0.0003 * f));
+  }
+  // Both ends of the scale, in the first frame.
+  if (!samples.empty()) samples[0] = 1.0;
+  if (samples.size() > 1) samples[1] = -1.0;
+  return samples;
+}
+
+void WriteFloatAiff(const std::filesystem::path& path, int channels, int frames, int rate) {
+  fixtures::Bytes bytes;
+  for (double sample : Signal(channels, frames)) {
+    const auto value = static_cast<float>(sample);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    fixtures::AppendBe32(bytes, bits);
+  }
+  fixtures::WriteFile(path, fixtures::SimpleAiff(static_cast<int16_t>(channels), 32, rate, bytes, "fl32"));
+}
+
+}  // namespace
+
+void WriteAudio(const std::filesystem::path& path, int format, int channels, int frames, int rate) {
+  if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) return WriteFloatAiff(path, channels, frames, rate);
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+  const std::vector<double> samples = Signal(channels, frames);
+  EXPECT_EQ(sf_writef_double(file, samples.data(), frames), frames);
+  sf_close(file);
+}
+
+std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path, int64_t start, uint64_t frames,
+                                              std::optional<int32_t> channel) {
+  const hvxhost::Plugin plugin(PluginPath());
+  hvxhost::ImportedFile file(plugin, path);
+  file.GetFileInfo(channel);
+  std::vector<std::vector<float>> samples(file.info().channels);
+  hvxhost::ReadPlan plan;
+  plan.start = start;
+  plan.frames = frames;
+  plan.requestFrames = 4096;
+  hvxhost::ReadAudio(file, plan, [&](const hvxhost::ChannelBuffers& buffers, uint32_t count) {
+    for (uint32_t c = 0; c < buffers.channels(); ++c) {
+      samples[c].insert(samples[c].end(), buffers.channel(c), buffers.channel(c) + count);
+    }
+  });
+  return samples;
+}
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace hvxtest
