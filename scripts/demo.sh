@@ -1,5 +1,46 @@
 #!/usr/bin/env bash
-# The main job: the command-line host loads the built plug-in and imports a sample.
+# The main job: the command-line host loads the built plug-in and imports a
+# sample AIFF that sox writes: its format and file information, the decoded
+# audio as a WAV file, a trimmed AIFF, a waveform picture, and a comparison
+# of every sample with libsndfile's reading.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-echo "The command-line host is not built yet; run scripts/test.sh for the tests." >&2
-exit 1
+
+install_missing
+
+log "building the plug-in and hvxhost"
+cmake -S "$ROOT" -B "$BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD/linux" -j "$JOBS" --target hvxhost >/dev/null
+HVXHOST="$BUILD/linux/hvxhost"
+
+OUT="$BUILD/demo"
+rm -rf "$OUT"
+mkdir -p "$OUT"
+run() {
+  printf '\n$ hvxhost %s\n' "$*" | sed "s|$OUT/||g"
+  "$HVXHOST" "$@"
+}
+
+log "writing the samples with sox"
+# 2 s of 24-bit stereo at 48 kHz: a rising sweep on the left, a tone with
+# tremolo on the right; and the same as 32-bit float AIFF-C.
+sox -n -r 48000 -b 24 -c 2 "$OUT/sample.aif" \
+    synth 2 sine 220-880 sine 330 tremolo 3 60 fade 0.05 2 0.3 gain -3
+sox "$OUT/sample.aif" -e floating-point -b 32 -t aifc "$OUT/sample-float.aif"
+echo "sample.aif, sample-float.aif"
+
+log "hvxhost"
+cd "$OUT"
+run info sample.aif
+run decode sample.aif -o sample.wav
+printf '\n$ soxi sample.wav   # another tool opens the WAV\n'
+soxi sample.wav | grep -E 'Channels|Sample Rate|Duration|Sample Encoding'
+run trim sample.aif 24000 48000 -o sample-trim.aif
+run info sample-trim.aif
+run waveform sample.aif -o sample.svg
+if command -v rsvg-convert >/dev/null; then
+  rsvg-convert sample.svg -o sample.png
+fi
+run verify sample.aif sample-float.aif sample-trim.aif
+
+log "files in $OUT"
+ls -l "$OUT" | tail -n +2

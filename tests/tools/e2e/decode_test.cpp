@@ -14,6 +14,8 @@ struct Format {
   int channels;
 };
 
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+
 // Lengths past one request of 65536 frames, so the WAV crosses request seams.
 constexpr int kFrames = 70001;
 

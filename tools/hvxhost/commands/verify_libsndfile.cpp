@@ -122,7 +122,7 @@ std::string Verify(const Plugin& plugin, const std::string& path, uint32_t reque
   }
   same = true;
   return "identical, " + std::to_string(together.frames) + " frames of " + std::to_string(reference.channels()) +
-         " channels (" + how + ")";
+         (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
 }
 
 }  // namespace
