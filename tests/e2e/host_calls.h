@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/records.h"
+#include "tests/fixtures/audio_request.h"
 #include "tests/e2e/plugin_loader.h"
 
 #include <array>
@@ -54,6 +55,31 @@ inline FileInfoCall GetFileInfo(const Plugin& plugin, void* privateData,
   if (channelIndex) FileInfoRecord::infoChannelIndex::Set(call.record.data(), *channelIndex);
   call.result = plugin.Call(37, intptr_t{0}, reinterpret_cast<intptr_t>(call.record.data()));
   return call;
+}
+
+// Audio requests -----------------------------------------------------------
+
+// ImportAudio (25), ResetSequentialAudio (29) and ReadSequentialAudio (30),
+// each with the host's ImportAudioRecord.
+inline int32_t ImportAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
+  return plugin.Call(25, 0, reinterpret_cast<intptr_t>(request.record()));
+}
+inline int32_t ResetSequentialAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
+  return plugin.Call(29, 0, reinterpret_cast<intptr_t>(request.record()));
+}
+inline int32_t ReadSequentialAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
+  return plugin.Call(30, 0, reinterpret_cast<intptr_t>(request.record()));
+}
+// Frames from `start` (negative: continue) into `buffers`, one per output channel.
+inline int32_t ImportFrames(const Plugin& plugin, void* privateData, int64_t start,
+                            fixtures::ChannelBuffers& buffers) {
+  fixtures::ImportAudioRequest request(start, buffers.frames(), buffers.pointers(), privateData);
+  return ImportAudio(plugin, request);
+}
+inline int32_t ReadSequentialFrames(const Plugin& plugin, void* privateData,
+                                    fixtures::ChannelBuffers& buffers) {
+  fixtures::ImportAudioRequest request(0, buffers.frames(), buffers.pointers(), privateData);
+  return ReadSequentialAudio(plugin, request);
 }
 
 }  // namespace e2e
