@@ -3,14 +3,35 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// One strided walk through the block, writing one channel contiguously. The
+// One strided walk through the block, writing one channel contiguously; the
 // stride is a constant for the common channel counts.
 template <uint32_t Stride>
-void CopyChannel(const float* source, float* destination, uint32_t frames) {
+void CopyChannel(const float* __restrict source, float* __restrict destination, uint32_t frames) {
   for (uint32_t j = 0; j < frames; ++j) destination[j] = source[size_t{j} * Stride];
 }
+
+#if defined(__SSE2__)
+// Two channels: the compiler's cost model at -O2 leaves this walk scalar, so
+// four frames at a time are picked out of two vector loads by hand. The
+// second load reaches one sample past the channel's last, which exists only
+// while another frame follows: the last frame is copied alone.
+template <>
+void CopyChannel<2>(const float* __restrict source, float* __restrict destination, uint32_t frames) {
+  uint32_t j = 0;
+  for (; j + 4 < frames; j += 4) {
+    const __m128 low = _mm_loadu_ps(source + size_t{j} * 2);
+    const __m128 high = _mm_loadu_ps(source + size_t{j} * 2 + 4);
+    _mm_storeu_ps(destination + j, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  }
+  for (; j < frames; ++j) destination[j] = source[size_t{j} * 2];
+}
+#endif
 
 void CopyChannel(const float* source, float* destination, uint32_t frames, uint32_t stride) {
   switch (stride) {
@@ -19,6 +40,8 @@ void CopyChannel(const float* source, float* destination, uint32_t frames, uint3
       return;
     case 2:
       return CopyChannel<2>(source, destination, frames);
+    case 4:
+      return CopyChannel<4>(source, destination, frames);
     default:
       for (uint32_t j = 0; j < frames; ++j) destination[j] = source[size_t{j} * stride];
   }

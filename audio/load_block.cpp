@@ -4,17 +4,12 @@
 
 #include <algorithm>
 
-void PrepareDecodedBlock(AudioHandler& handler) {
-  handler.ClearDecodedBlock();
-  handler.decodedBlock.resize(handler.blockSamples, 0.0f);
-}
+namespace {
 
-int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
-  handler.blockStart = startFrame;
-  PrepareDecodedBlock(handler);
-  // The block is empty until the read says otherwise, whatever the reader
-  // leaves unwritten.
-  handler.blockFrames = 0;
+// Reads the block at `startFrame` and converts its frames into decodedBlock;
+// `converted` receives the samples written there.
+int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, void* context, uint32_t& converted) {
+  converted = 0;
   const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
   if (frameBytes == 0) return ToInt(Result::NoFramesRead);
   if (handler.readFrames == nullptr) return ToInt(Result::SeekFailed);
@@ -30,11 +25,32 @@ int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
   if (handler.blockFrames == 0) return ToInt(Result::NoFramesRead);
 
   // The decoder reads bytesPerSample-wide samples only; a type of another
-  // width converts nothing and the block keeps its zeros.
+  // width converts nothing and the block holds zeros.
   const SampleDecoder decoder = DecoderFor(handler.sampleType);
   if (decoder.decode != nullptr && decoder.sizeInBytes == handler.bytesPerSample) {
-    decoder.decode(handler.rawBlock.data(), handler.decodedBlock.data(),
-                   handler.blockFrames * handler.sourceChannels);
+    converted = handler.blockFrames * handler.sourceChannels;
+    decoder.decode(handler.rawBlock.data(), handler.decodedBlock.data(), converted);
   }
   return ToInt(Result::NoError);
+}
+
+}  // namespace
+
+void PrepareDecodedBlock(AudioHandler& handler) {
+  handler.ClearDecodedBlock();
+  handler.decodedBlock.resize(handler.blockSamples, 0.0f);
+}
+
+int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
+  handler.blockStart = startFrame;
+  // The block is empty until the read says otherwise, whatever the reader
+  // leaves unwritten.
+  handler.blockFrames = 0;
+  // Sized once; after that only the samples no frame lands on are zeroed,
+  // rather than the whole block before every read.
+  if (handler.decodedBlock.size() != handler.blockSamples) PrepareDecodedBlock(handler);
+  uint32_t converted = 0;
+  const int32_t result = ReadAndDecode(handler, startFrame, context, converted);
+  std::fill(handler.decodedBlock.begin() + converted, handler.decodedBlock.end(), 0.0f);
+  return result;
 }
