@@ -17,43 +17,29 @@ using e2e::FixtureEntry;
 using e2e::Reference;
 using fixtures::ChannelBuffers;
 
-struct FileInfo {
-  int32_t result = 0;
-  std::vector<uint8_t> record;
-  uint32_t channels() const { return FileInfoRecord::infoChannels::Get(record.data()); }
-  float rate() const { return FileInfoRecord::infoSampleRate::Get(record.data()); }
-  uint32_t sampleType() const { return FileInfoRecord::infoSampleType::Get(record.data()); }
-  int64_t frames() const { return FileInfoRecord::infoFrames::Get(record.data()); }
-};
-
-FileInfo GetInfo(const e2e::Plugin& plugin, void* privateData, int32_t channelIndex = 0) {
-  FileInfo info;
-  info.record.assign(FileInfoRecord::minimumSize, 0xFF);
-  FileInfoRecord::privateData::Set(info.record.data(), privateData);
-  FileInfoRecord::infoChannelIndex::Set(info.record.data(), channelIndex);
-  info.result = plugin.Call(37, 0, reinterpret_cast<intptr_t>(info.record.data()));
-  return info;
-}
-
 // A fixture opened and its file information read, disposed of at the end.
 class OpenedFixture {
  public:
   OpenedFixture(const e2e::Plugin& plugin, const FixtureEntry& entry, int32_t channelIndex = 0)
       : plugin_(plugin), opened_(e2e::Open(plugin, fixtures::HostPath(entry.File()))) {
     EXPECT_EQ(opened_.result, 0) << entry.File();
-    info_ = GetInfo(plugin, opened_.privateData, channelIndex);
+    info_ = e2e::GetFileInfo(plugin, opened_.privateData, channelIndex);
   }
   ~OpenedFixture() { e2e::Dispose(plugin_, opened_.fileRef, opened_.privateData); }
   OpenedFixture(const OpenedFixture&) = delete;
   OpenedFixture& operator=(const OpenedFixture&) = delete;
 
   void* privateData() const { return opened_.privateData; }
-  const FileInfo& info() const { return info_; }
+  int32_t result() const { return info_.result; }
+  uint32_t channels() const { return FileInfoRecord::infoChannels::Get(info_.record.data()); }
+  float rate() const { return FileInfoRecord::infoSampleRate::Get(info_.record.data()); }
+  uint32_t sampleType() const { return FileInfoRecord::infoSampleType::Get(info_.record.data()); }
+  int64_t frames() const { return FileInfoRecord::infoFrames::Get(info_.record.data()); }
 
  private:
   const e2e::Plugin& plugin_;
   e2e::OpenedFile opened_;
-  FileInfo info_;
+  e2e::FileInfoCall info_;
 };
 
 // Buffer b holds, from element 0, frames `first` on of stored channel
@@ -95,7 +81,7 @@ class DifferentialImport : public e2e::PluginTest {
       const Reference reference(entry);
       ASSERT_EQ(reference.Frames(), static_cast<size_t>(entry.frames));
       OpenedFixture file(plugin_, entry);
-      ASSERT_EQ(file.info().result, 0);
+      ASSERT_EQ(file.result(), 0);
       check(entry, reference, file);
     }
   }
@@ -117,12 +103,12 @@ TEST_F(DifferentialImport, FileInformationMatchesTheManifest) {
   for (const FixtureEntry& entry : entries_) {
     SCOPED_TRACE(entry.name);
     OpenedFixture file(plugin_, entry);
-    ASSERT_EQ(file.info().result, entry.result);
+    ASSERT_EQ(file.result(), entry.result);
     if (!entry.Readable()) continue;
-    EXPECT_EQ(file.info().channels(), entry.OutputChannels());
-    EXPECT_EQ(fixtures::Bits(file.info().rate()), fixtures::Bits(entry.rate));
-    EXPECT_EQ(file.info().sampleType(), entry.sampleType);
-    EXPECT_EQ(file.info().frames(), entry.frames);
+    EXPECT_EQ(file.channels(), entry.OutputChannels());
+    EXPECT_EQ(fixtures::Bits(file.rate()), fixtures::Bits(entry.rate));
+    EXPECT_EQ(file.sampleType(), entry.sampleType);
+    EXPECT_EQ(file.frames(), entry.frames);
   }
 }
 
@@ -226,8 +212,8 @@ TEST_F(DifferentialImport, EachStoredChannelAloneWhenTheHostAsksForOneAtATime) {
     for (uint32_t index = 0; index < entry.channels; ++index) {
       OpenedFixture file(plugin_, entry, static_cast<int32_t>(index));
       const Result expected = index + 1 == entry.channels ? Result::LastChannel : Result::MoreChannelsFollow;
-      ASSERT_EQ(file.info().result, ToInt(expected)) << "channel " << index;
-      ASSERT_EQ(file.info().channels(), 1u);
+      ASSERT_EQ(file.result(), ToInt(expected)) << "channel " << index;
+      ASSERT_EQ(file.channels(), 1u);
       ChannelBuffers buffers(1, static_cast<uint32_t>(entry.frames));
       ASSERT_EQ(e2e::ImportFrames(plugin_, file.privateData(), 0, buffers), 0);
       ASSERT_TRUE(Matches(buffers, reference, 0, [index](uint32_t) { return index; })) << "channel " << index;

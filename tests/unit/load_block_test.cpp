@@ -61,6 +61,19 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
   EXPECT_EQ(LoadBlock(handler, 1000, &file.privateData()), ToInt(Result::NoFramesRead));
 }
 
+TEST_F(LoadBlockTest, AShortBlockAfterAFullOneKeepsNoSampleOfIt) {
+  HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 5000));
+  AudioHandler& handler = file.handler();
+  ASSERT_EQ(LoadBlock(handler, 0, &file.privateData()), 0);
+  ASSERT_EQ(handler.blockFrames, 4096u);
+  ASSERT_EQ(LoadBlock(handler, 4990, &file.privateData()), 0);
+  EXPECT_EQ(handler.blockFrames, 10u);
+  EXPECT_EQ(handler.decodedBlock[19], Numbered(4999, 1));
+  for (size_t k = 20; k < handler.decodedBlock.size(); ++k) {
+    ASSERT_EQ(fixtures::Bits(handler.decodedBlock[k]), 0u) << k;
+  }
+}
+
 TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 100));
   AudioHandler& handler = file.handler();
@@ -77,8 +90,8 @@ TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
     EXPECT_EQ(LoadBlock(handler, 7, &file.privateData()), failure.expected);
     EXPECT_EQ(handler.blockStart, 7);
     EXPECT_EQ(handler.blockFrames, 0u);
-    EXPECT_EQ(handler.decodedBlock.size(), handler.blockSamples);
-    EXPECT_EQ(handler.decodedBlock[0], 0.0f);
+    ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
+    for (float value : handler.decodedBlock) ASSERT_EQ(fixtures::Bits(value), 0u);
   }
 }
 
