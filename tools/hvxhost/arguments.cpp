@@ -40,7 +40,8 @@ const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
 
 }  // namespace
 
-ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> options) {
+ParsedArguments ParseArguments(std::span<const std::string> args,
+                               std::span<const OptionSpec> options) {
   ParsedArguments parsed;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {

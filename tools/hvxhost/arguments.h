@@ -14,8 +14,8 @@
 namespace hvxhost {
 
 struct OptionSpec {
-  std::string name;     // without the dashes: "start"
-  char shortName = 0;   // 'o' for -o, or 0
+  std::string name;    // without the dashes: "start"
+  char shortName = 0;  // 'o' for -o, or 0
   bool takesValue = false;
 };
 
@@ -35,7 +35,8 @@ class ParsedArguments {
 };
 
 // "--help" and "-h" are always accepted, as the flag "help".
-ParsedArguments ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> options);
+ParsedArguments ParseArguments(std::span<const std::string> args,
+                               std::span<const OptionSpec> options);
 
 // A whole decimal number from `minimum` to `maximum`; `what` names it in the
 // message ("--start").

@@ -24,7 +24,8 @@ void PrintUsage(std::ostream& out) {
   out << "usage: hvxhost COMMAND [OPTIONS] ...\n"
          "Loads an import plug-in and drives it through xImportEntry as a host does.\n\n";
   for (const Command& command : kCommands) {
-    out << "  " << command.name << std::string(10 - std::strlen(command.name), ' ') << command.summary << "\n";
+    out << "  " << command.name << std::string(10 - std::strlen(command.name), ' ')
+        << command.summary << "\n";
   }
   out << "\n'hvxhost COMMAND --help' describes a command. Exit status: 0 success, 1 failure,\n"
          "2 bad usage.\n";

@@ -23,7 +23,8 @@ intptr_t Param(P* pointer) {
 // Text of a fixed-size field up to its NUL, or the whole field without one.
 std::string FieldText(const unsigned char* bytes, size_t size) {
   const void* nul = std::memchr(bytes, 0, size);
-  const size_t length = nul == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes);
+  const size_t length =
+      nul == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(nul) - bytes);
   return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
@@ -78,7 +79,8 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
       FormatDescription format;
       format.type = FormatRecord::formatType::Get(record.data());
       format.secondType = FormatRecord::formatSecondType::Get(record.data());
-      format.name = FieldText(FormatRecord::formatName::In(record.data()), FormatRecord::formatName::size);
+      format.name =
+          FieldText(FormatRecord::formatName::In(record.data()), FormatRecord::formatName::size);
       format.shortName = FieldText(FormatRecord::formatShortName::In(record.data()),
                                    FormatRecord::formatShortName::size);
       format.extensions = NameList(FormatRecord::formatExtensions::In(record.data()),
@@ -112,7 +114,8 @@ void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem
   TrimRecord::startFrame::Set(trimRecord.data(), start);
   TrimRecord::frameCount::Set(trimRecord.data(), count);
   TrimRecord::destinationPath::Set(trimRecord.data(), destinationPath.c_str());
-  const int32_t result = Call(Selector::TrimFile, Param(sourceRecord.data()), Param(trimRecord.data()));
+  const int32_t result =
+      Call(Selector::TrimFile, Param(sourceRecord.data()), Param(trimRecord.data()));
   if (result != ToInt(Result::NoError)) Fail(source.string(), Selector::TrimFile, result);
 }
 

@@ -24,7 +24,9 @@ void Put16(std::vector<uint8_t>& out, uint16_t value) {
 }
 
 void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>((value >> shift) & 0xFFu));
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<uint8_t>((value >> shift) & 0xFFu));
+  }
 }
 
 void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
@@ -86,7 +88,8 @@ WavWriter::WavWriter(std::filesystem::path path, uint32_t channels, double sampl
   const std::vector<uint8_t> header = WavHeader(channels_, sampleRate_, 0);
   stream_.open(output_.temporary(), std::ios::binary | std::ios::trunc);
   if (!stream_) throw Failure(output_.destination().string() + ": cannot create");
-  stream_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  stream_.write(reinterpret_cast<const char*>(header.data()),
+                static_cast<std::streamsize>(header.size()));
 }
 
 void WavWriter::Append(const float* const* channels, uint32_t frames) {
@@ -97,7 +100,9 @@ void WavWriter::Append(const float* const* channels, uint32_t frames) {
     for (uint32_t c = 0; c < channels_; ++c) {
       uint32_t bits;
       std::memcpy(&bits, channels[c] + f, sizeof bits);
-      for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<uint8_t>((bits >> shift) & 0xFFu);
+      for (int shift = 0; shift < 32; shift += 8) {
+        *out++ = static_cast<uint8_t>((bits >> shift) & 0xFFu);
+      }
     }
   }
   stream_.write(reinterpret_cast<const char*>(interleaved_.data()),
@@ -108,7 +113,8 @@ void WavWriter::Append(const float* const* channels, uint32_t frames) {
 void WavWriter::Finish() {
   const std::vector<uint8_t> header = WavHeader(channels_, sampleRate_, frames_);
   stream_.seekp(0);
-  stream_.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  stream_.write(reinterpret_cast<const char*>(header.data()),
+                static_cast<std::streamsize>(header.size()));
   stream_.close();
   if (stream_.fail()) throw Failure(output_.destination().string() + ": cannot write");
   output_.Commit();

@@ -12,7 +12,9 @@ using hvxtest::Hvxhost;
 
 const std::vector<std::string> kCommands = {"info", "decode", "trim", "waveform", "verify"};
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(Commands, HelpOnEveryCommand) {
   for (const std::string& command : kCommands) {
@@ -75,7 +77,8 @@ TEST(Commands, AnUnsupportedCompressionIsNamedAndLeavesNoOutput) {
            {"waveform", source.string(), "-o", (dir / "out.svg").string()}}) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_TRUE(Contains(run.err, source.string() + ": GetFileInfo answered UnsupportedCompression (30)"))
+    EXPECT_TRUE(
+        Contains(run.err, source.string() + ": GetFileInfo answered UnsupportedCompression (30)"))
         << run.err;
   }
   EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"ulaw.aif"});
@@ -84,7 +87,8 @@ TEST(Commands, AnUnsupportedCompressionIsNamedAndLeavesNoOutput) {
 TEST(Commands, APluginThatCannotBeLoadedIsAFailure) {
   fixtures::TempDir dir;
   fixtures::WriteFile(dir / "not-a-library.hvx", {1, 2, 3});
-  for (const std::string& plugin : {(dir / "none.hvx").string(), (dir / "not-a-library.hvx").string()}) {
+  for (const std::string& plugin :
+       {(dir / "none.hvx").string(), (dir / "not-a-library.hvx").string()}) {
     const auto run = Hvxhost({"info", "--plugin", plugin, "a.aif"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.err, plugin)) << run.err;
@@ -97,9 +101,10 @@ TEST(Info, FormatFileInformationAndLevelsAsJson) {
   hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 96000, 48000);
   const auto run = Hvxhost({"info", "--json", source.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* part : {"\"type\": \"AIFF\"", "\"secondType\": \"AIFC\"", "\"extensions\": [\"aif\", \"aiff\"]",
-                           "\"channels\": 2", "\"sampleRate\": 48000", "\"sampleType\": \"Int24BE\"",
-                           "\"sampleTypeValue\": 9", "\"frames\": 96000", "\"durationSeconds\": 2"}) {
+  for (const char* part :
+       {"\"type\": \"AIFF\"", "\"secondType\": \"AIFC\"", "\"extensions\": [\"aif\", \"aiff\"]",
+        "\"channels\": 2", "\"sampleRate\": 48000", "\"sampleType\": \"Int24BE\"",
+        "\"sampleTypeValue\": 9", "\"frames\": 96000", "\"durationSeconds\": 2"}) {
     EXPECT_TRUE(Contains(run.out, part)) << part << "\n" << run.out;
   }
 }
@@ -108,12 +113,14 @@ TEST(Waveform, ALanePerChannel) {
   fixtures::TempDir dir;
   const auto source = dir / "three.aif";
   hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 3, 30000);
-  const auto run = Hvxhost({"waveform", source.string(), "-o", (dir / "three.svg").string(), "--width", "400"});
+  const auto run =
+      Hvxhost({"waveform", source.string(), "-o", (dir / "three.svg").string(), "--width", "400"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto bytes = fixtures::ReadFile(dir / "three.svg");
   const std::string svg(bytes.begin(), bytes.end());
   size_t lanes = 0;
-  for (size_t at = svg.find("<g class=\"lane\">"); at != std::string::npos; at = svg.find("<g class=\"lane\">", at + 1)) {
+  for (size_t at = svg.find("<g class=\"lane\">"); at != std::string::npos;
+       at = svg.find("<g class=\"lane\">", at + 1)) {
     ++lanes;
   }
   EXPECT_EQ(lanes, 3u);

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Decode : public ::testing::Test {
  protected:
-  void SetUp() override { hvxtest::WriteAudio(source_, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 20000); }
+  void SetUp() override {
+    hvxtest::WriteAudio(source_, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 20000);
+  }
 
   hvxtest::Audio DecodeWith(std::vector<std::string> options) {
     std::vector<std::string> args = {"decode", source_.string(), "-o", wav_.string()};
@@ -86,8 +88,10 @@ TEST_F(Decode, FramesPastTheEndArriveAsSilence) {
   ASSERT_EQ(wav.info.frames, 1500);
   const auto inside = hvxtest::PluginSamples(source_, 19000, 1000);
   for (size_t c = 0; c < 2; ++c) {
-    EXPECT_EQ(std::vector<float>(wav.channels[c].begin(), wav.channels[c].begin() + 1000), inside[c]);
-    EXPECT_EQ(std::vector<float>(wav.channels[c].begin() + 1000, wav.channels[c].end()), std::vector<float>(500));
+    EXPECT_EQ(std::vector<float>(wav.channels[c].begin(), wav.channels[c].begin() + 1000),
+              inside[c]);
+    EXPECT_EQ(std::vector<float>(wav.channels[c].begin() + 1000, wav.channels[c].end()),
+              std::vector<float>(500));
   }
 }
 
@@ -109,7 +113,8 @@ TEST(DecodeChannels, AMultichannelFileIsOfferedOneChannelAtATime) {
   for (const Case& c : {Case{0, "MoreChannelsFollow (18)"}, Case{6, "MoreChannelsFollow (18)"},
                         Case{7, "LastChannel (19)"}}) {
     const auto wav = dir / ("channel" + std::to_string(c.channel) + ".wav");
-    const auto run = Hvxhost({"decode", source.string(), "--channel", std::to_string(c.channel), "-o", wav.string()});
+    const auto run = Hvxhost(
+        {"decode", source.string(), "--channel", std::to_string(c.channel), "-o", wav.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find(c.answer), std::string::npos) << run.out;
     const auto decoded = hvxtest::ReadAudio(wav);
@@ -118,7 +123,8 @@ TEST(DecodeChannels, AMultichannelFileIsOfferedOneChannelAtATime) {
     // Channel 7 lies beyond the six delivered together.
     EXPECT_EQ(decoded.channels[0], all.channels[static_cast<size_t>(c.channel)]);
   }
-  const auto run = Hvxhost({"decode", source.string(), "--channel", "8", "-o", (dir / "none.wav").string()});
+  const auto run =
+      Hvxhost({"decode", source.string(), "--channel", "8", "-o", (dir / "none.wav").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "none.wav"));
 }

@@ -33,8 +33,8 @@ Run Hvxhost(const std::vector<std::string>& args, const std::string& environment
   fixtures::TempDir dir;
   std::string command = environment + " " + Quote(HVXHOST_PATH);
   for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) + "; echo $? >" +
-             Quote((dir / "status").string());
+  command += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) +
+             "; echo $? >" + Quote((dir / "status").string());
   Run run;
   if (std::system(command.c_str()) != 0) {
     ADD_FAILURE() << "the shell failed: " << command;
@@ -91,13 +91,16 @@ void WriteFloatAiff(const std::filesystem::path& path, int channels, int frames,
     std::memcpy(&bits, &value, sizeof bits);
     fixtures::AppendBe32(bytes, bits);
   }
-  fixtures::WriteFile(path, fixtures::SimpleAiff(static_cast<int16_t>(channels), 32, rate, bytes, "fl32"));
+  fixtures::WriteFile(
+      path, fixtures::SimpleAiff(static_cast<int16_t>(channels), 32, rate, bytes, "fl32"));
 }
 
 }  // namespace
 
 void WriteAudio(const std::filesystem::path& path, int format, int channels, int frames, int rate) {
-  if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) return WriteFloatAiff(path, channels, frames, rate);
+  if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT) {
+    return WriteFloatAiff(path, channels, frames, rate);
+  }
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -109,8 +112,8 @@ void WriteAudio(const std::filesystem::path& path, int format, int channels, int
   sf_close(file);
 }
 
-std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path, int64_t start, uint64_t frames,
-                                              std::optional<int32_t> channel) {
+std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path, int64_t start,
+                                              uint64_t frames, std::optional<int32_t> channel) {
   const hvxhost::Plugin plugin(PluginPath());
   hvxhost::ImportedFile file(plugin, path);
   file.GetFileInfo(channel);
@@ -129,7 +132,9 @@ std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path,
 
 std::vector<std::string> Listing(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

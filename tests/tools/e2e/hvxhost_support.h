@@ -41,11 +41,13 @@ Audio ReadAudio(const std::filesystem::path& path);
 // libsndfile labels its float AIFF-C files "FL32"; SF_FORMAT_FLOAT here writes
 // the "fl32" AIFF-C file that the plug-in reads, built by hand around the
 // same signal.
-void WriteAudio(const std::filesystem::path& path, int format, int channels, int frames, int rate = 44100);
+void WriteAudio(const std::filesystem::path& path, int format, int channels, int frames,
+                int rate = 44100);
 
 // The plug-in's samples of frames [start, start + frames), loaded in this
 // process; with a channel index, that channel offered on its own.
-std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path, int64_t start, uint64_t frames,
+std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path, int64_t start,
+                                              uint64_t frames,
                                               std::optional<int32_t> channel = std::nullopt);
 
 // Files in a folder, by name.

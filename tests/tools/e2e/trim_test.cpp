@@ -10,7 +10,9 @@ using hvxtest::Hvxhost;
 
 std::vector<std::vector<float>> Range(const hvxtest::Audio& audio, size_t start, size_t count) {
   std::vector<std::vector<float>> range;
-  for (const auto& channel : audio.channels) range.emplace_back(channel.begin() + static_cast<long>(start), channel.begin() + static_cast<long>(start + count));
+  for (const auto& channel : audio.channels)
+    range.emplace_back(channel.begin() + static_cast<long>(start),
+                       channel.begin() + static_cast<long>(start + count));
   return range;
 }
 
@@ -31,17 +33,19 @@ TEST(Trim, TheTrimmedFileHoldsTheSourceRange) {
     fixtures::TempDir dir;
     const auto source = dir / "source.aif";
     hvxtest::WriteAudio(source, c.format, c.channels, 80000);
-    const auto run = Hvxhost({"trim", source.string(), std::to_string(c.start), std::to_string(c.count), "-o",
-                              (dir / "trimmed.aif").string()});
+    const auto run = Hvxhost({"trim", source.string(), std::to_string(c.start),
+                              std::to_string(c.count), "-o", (dir / "trimmed.aif").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto original = hvxtest::ReadAudio(source);
     const auto trimmed = hvxtest::ReadAudio(dir / "trimmed.aif");
     EXPECT_EQ(trimmed.info.format, original.info.format);
     EXPECT_EQ(trimmed.info.samplerate, original.info.samplerate);
     EXPECT_EQ(trimmed.info.frames, c.count);
-    EXPECT_EQ(trimmed.channels, Range(original, static_cast<size_t>(c.start), static_cast<size_t>(c.count)))
+    EXPECT_EQ(trimmed.channels,
+              Range(original, static_cast<size_t>(c.start), static_cast<size_t>(c.count)))
         << "format " << std::hex << c.format;
-    EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"source.aif", "trimmed.aif"}));
+    EXPECT_EQ(hvxtest::Listing(dir.path()),
+              (std::vector<std::string>{"source.aif", "trimmed.aif"}));
   }
 }
 
@@ -49,7 +53,8 @@ TEST(Trim, ARangePastTheEndWritesNothing) {
   fixtures::TempDir dir;
   const auto source = dir / "source.aif";
   hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 1000);
-  const auto run = Hvxhost({"trim", source.string(), "500", "501", "-o", (dir / "trimmed.aif").string()});
+  const auto run =
+      Hvxhost({"trim", source.string(), "500", "501", "-o", (dir / "trimmed.aif").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(source.string()), std::string::npos) << run.err;
   EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"source.aif"});

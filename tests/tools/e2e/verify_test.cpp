@@ -16,8 +16,10 @@ TEST(Verify, IdenticalOnEveryEncoding) {
     int format;
     int channels;
   } files[] = {
-      {"s8.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1},   {"i16.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2},
-      {"i24.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},  {"i32.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 4},
+      {"s8.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1},
+      {"i16.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2},
+      {"i24.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2},
+      {"i32.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 4},
       {"f32.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2},
       {"eight.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 8},  // more than are delivered together
   };
@@ -28,7 +30,8 @@ TEST(Verify, IdenticalOnEveryEncoding) {
   const auto run = Hvxhost(args);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   for (const auto& file : files) {
-    EXPECT_NE(run.out.find((dir / file.name).string() + ": identical"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find((dir / file.name).string() + ": identical"), std::string::npos)
+        << run.out;
   }
 }
 
@@ -36,14 +39,16 @@ TEST(Verify, AChangedSampleIsReportedAtItsFrameAndChannel) {
   fixtures::TempDir dir;
   hvxtest::WriteAudio(dir / "long.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 80000);
   hvxtest::WriteAudio(dir / "short.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 1000);
-  const std::string environment = "DZ_TAMPER_TARGET='" + hvxtest::PluginPath() +
-                                  "' DZ_TAMPER_FRAME=70001 DZ_TAMPER_CHANNEL=1";
+  const std::string environment =
+      "DZ_TAMPER_TARGET='" + hvxtest::PluginPath() + "' DZ_TAMPER_FRAME=70001 DZ_TAMPER_CHANNEL=1";
   const auto run = Hvxhost({"verify", "--plugin", TAMPER_PLUGIN_PATH, (dir / "short.aif").string(),
                             (dir / "long.aif").string()},
                            environment);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find((dir / "short.aif").string() + ": identical"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find((dir / "long.aif").string() + ": differs at frame 70001, channel 1:"), std::string::npos)
+  EXPECT_NE(run.out.find((dir / "short.aif").string() + ": identical"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find((dir / "long.aif").string() + ": differs at frame 70001, channel 1:"),
+            std::string::npos)
       << run.out;
 }
 

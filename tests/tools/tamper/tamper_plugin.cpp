@@ -15,8 +15,9 @@ XImportEntryFn RealEntry() {
   static XImportEntryFn entry = [] {
     const char* target = std::getenv("DZ_TAMPER_TARGET");
     void* library = target != nullptr ? hostsim_library_open(target) : nullptr;
-    return library != nullptr ? reinterpret_cast<XImportEntryFn>(hostsim_library_symbol(library, "xImportEntry"))
-                              : nullptr;
+    return library != nullptr
+               ? reinterpret_cast<XImportEntryFn>(hostsim_library_symbol(library, "xImportEntry"))
+               : nullptr;
   }();
   return entry;
 }
@@ -28,7 +29,8 @@ int64_t Setting(const char* name) {
 
 }  // namespace
 
-extern "C" int32_t xImportEntry(uint32_t selector, void* stdParms, intptr_t param1, intptr_t param2) {
+extern "C" int32_t xImportEntry(uint32_t selector, void* stdParms, intptr_t param1,
+                                intptr_t param2) {
   const XImportEntryFn real = RealEntry();
   if (real == nullptr) return 3;
   const int32_t result = real(selector, stdParms, param1, param2);

@@ -16,10 +16,13 @@ using hvxhost::UsageError;
 const std::vector<OptionSpec> kOptions = {
     {"output", 'o', true}, {"start", 0, true}, {"json", 0, false}, {"plugin", 0, true}};
 
-hvxhost::ParsedArguments Parse(std::vector<std::string> args) { return ParseArguments(args, kOptions); }
+hvxhost::ParsedArguments Parse(std::vector<std::string> args) {
+  return ParseArguments(args, kOptions);
+}
 
 TEST(Arguments, OptionsInEveryFormAmongPositionals) {
-  const auto parsed = Parse({"a.aif", "-o", "out.wav", "--start=10", "b.aif", "--json", "--plugin", "p.hvx"});
+  const auto parsed =
+      Parse({"a.aif", "-o", "out.wav", "--start=10", "b.aif", "--json", "--plugin", "p.hvx"});
   EXPECT_EQ(parsed.positional, (std::vector<std::string>{"a.aif", "b.aif"}));
   EXPECT_EQ(parsed.Value("output"), "out.wav");
   EXPECT_EQ(parsed.Value("start"), "10");
@@ -42,11 +45,11 @@ TEST(Arguments, HelpInEitherForm) {
 
 TEST(Arguments, MistakesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},           // unknown long option
-      {"-x"},                // unknown short option
-      {"-oout.wav"},         // short options take their value separately
-      {"--output"},          // value missing at the end
-      {"--json=yes"},        // a flag given a value
+      {"--bogus"},             // unknown long option
+      {"-x"},                  // unknown short option
+      {"-oout.wav"},           // short options take their value separately
+      {"--output"},            // value missing at the end
+      {"--json=yes"},          // a flag given a value
       {"-o", "a", "-o", "b"},  // given twice
   };
   for (const auto& args : cases) {

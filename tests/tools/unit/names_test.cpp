@@ -14,7 +14,8 @@ TEST(Names, ResultsByNameAndNumberFromThePluginsTable) {
   EXPECT_EQ(DescribeResult(-1), "SeekFailed (-1)");
   // Every named result is printed with its own name.
   for (const ResultInfo& info : kResults) {
-    EXPECT_EQ(DescribeResult(ToInt(info.value)), std::string(info.name) + " (" + std::to_string(ToInt(info.value)) + ")");
+    EXPECT_EQ(DescribeResult(ToInt(info.value)),
+              std::string(info.name) + " (" + std::to_string(ToInt(info.value)) + ")");
   }
 }
 

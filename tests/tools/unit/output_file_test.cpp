@@ -11,7 +11,9 @@ namespace {
 
 using hvxhost::OutputFile;
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
 
 std::string Read(const std::filesystem::path& path) {
   const auto bytes = fixtures::ReadFile(path);

@@ -21,12 +21,15 @@ using hvxhost::WavHeader;
 using hvxhost::WavWriter;
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+         uint32_t{b[at + 3]} << 24;
 }
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
-std::string Tag(const std::vector<uint8_t>& b, size_t at) { return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4); }
+std::string Tag(const std::vector<uint8_t>& b, size_t at) {
+  return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
+}
 
 TEST(WavHeader, StereoIsIeeeFloatWithAFactChunk) {
   const auto h = WavHeader(2, 48000.0, 1000);
@@ -87,7 +90,8 @@ ChannelBuffers Ramp(uint32_t channels, uint32_t frames, uint32_t first) {
   ChannelBuffers buffers(channels, frames);
   for (uint32_t c = 0; c < channels; ++c) {
     for (uint32_t f = 0; f < frames; ++f) {
-      buffers.channel(c)[f] = static_cast<float>(c + 1) * 0.1f - static_cast<float>(first + f) / 1024.0f;
+      buffers.channel(c)[f] =
+          static_cast<float>(c + 1) * 0.1f - static_cast<float>(first + f) / 1024.0f;
     }
   }
   return buffers;

@@ -52,8 +52,12 @@ TEST(WaveformColumns, FewerFramesThanColumnsLeaveColumnsEmpty) {
 TEST(WaveformColumns, NaNsAndFramesPastTheEndAreLeftOut) {
   WaveformColumns columns(1, 2, 4);
   ChannelBuffers buffers(1, 6);
-  const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN(), 0.25f,
-                          -0.5f, 0.9f, 0.9f};
+  const float values[] = {std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::quiet_NaN(),
+                          0.25f,
+                          -0.5f,
+                          0.9f,
+                          0.9f};
   for (uint32_t i = 0; i < 6; ++i) buffers.channel(0)[i] = values[i];
   columns.Add(buffers, 6);
   EXPECT_TRUE(columns.At(0, 0).empty);

@@ -15,7 +15,7 @@ namespace hvxhost {
 struct ChannelChoice {
   bool hostSide = false;  // the plug-in delivers every channel; take `index` of them
   uint32_t index = 0;
-  std::string report;     // what the plug-in answered, for the user
+  std::string report;  // what the plug-in answered, for the user
 };
 
 // Runs GetFileInfo on `file`, with the channel if one is asked for; afterwards

@@ -13,9 +13,10 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionSp
   options.push_back({"plugin", 0, true});
   ParsedArguments parsed = ParseArguments(args, options);
   if (parsed.Has("help")) {
-    std::cout << usage
-              << "  --plugin PATH       the plug-in to load (default: DeduroziZodi.hvx beside hvxhost)\n"
-                 "  -h, --help          this text\n";
+    std::cout
+        << usage
+        << "  --plugin PATH       the plug-in to load (default: DeduroziZodi.hvx beside hvxhost)\n"
+           "  -h, --help          this text\n";
     return std::nullopt;
   }
   if (parsed.positional.size() < minPositional) throw UsageError("too few arguments");
@@ -28,7 +29,9 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionSp
 std::filesystem::path PluginPath(const ParsedArguments& parsed) {
   if (auto path = parsed.Value("plugin")) return std::filesystem::path(*path);
   const std::filesystem::path executable = ExecutablePath();
-  if (executable.empty()) throw Failure("cannot tell where hvxhost is; name the plug-in with --plugin");
+  if (executable.empty()) {
+    throw Failure("cannot tell where hvxhost is; name the plug-in with --plugin");
+  }
   return executable.parent_path() / "DeduroziZodi.hvx";
 }
 

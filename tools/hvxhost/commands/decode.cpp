@@ -46,16 +46,21 @@ int RunDecode(Arguments args) {
   const std::string path = parsed->positional[0];
   const std::filesystem::path output = OutputPath(*parsed);
   ReadPlan plan;
-  if (auto start = parsed->Value("start")) plan.start = static_cast<int64_t>(ParseUnsigned(*start, "--start", 0, kMaxStart));
+  if (auto start = parsed->Value("start")) {
+    plan.start = static_cast<int64_t>(ParseUnsigned(*start, "--start", 0, kMaxStart));
+  }
   plan.sequential = parsed->Has("sequential");
   if (plan.sequential && plan.start != 0) {
     throw UsageError("--sequential reads from the first frame; it does not take --start");
   }
   if (auto request = parsed->Value("request-frames")) {
-    plan.requestFrames = static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
+    plan.requestFrames =
+        static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
   }
   std::optional<int32_t> channel;
-  if (auto text = parsed->Value("channel")) channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));
+  if (auto text = parsed->Value("channel")) {
+    channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));
+  }
   std::optional<uint64_t> frames;
   if (auto text = parsed->Value("frames")) frames = ParseUnsigned(*text, "--frames", 0, kMaxFrames);
 
@@ -63,8 +68,9 @@ int RunDecode(Arguments args) {
   ImportedFile file(plugin, path);
   const ChannelChoice choice = ChooseChannel(file, channel);
   const FileInfo& info = file.info();
-  plan.frames = frames ? *frames
-                       : (info.frames > plan.start ? static_cast<uint64_t>(info.frames - plan.start) : 0);
+  plan.frames =
+      frames ? *frames
+             : (info.frames > plan.start ? static_cast<uint64_t>(info.frames - plan.start) : 0);
 
   const uint32_t written = choice.hostSide ? 1 : info.channels;
   WavWriter writer(output, written, info.sampleRate);
@@ -74,8 +80,8 @@ int RunDecode(Arguments args) {
   });
   writer.Finish();
 
-  std::cout << "decoded " << path << ": " << plan.frames << " frames from frame " << plan.start << ", "
-            << written << (written == 1 ? " channel" : " channels") << ", "
+  std::cout << "decoded " << path << ": " << plan.frames << " frames from frame " << plan.start
+            << ", " << written << (written == 1 ? " channel" : " channels") << ", "
             << (plan.sequential ? "ReadSequentialAudio" : "ImportAudio") << " in requests of "
             << plan.requestFrames << " frames\n";
   if (channel) std::cout << "  " << choice.report << "\n";

@@ -87,8 +87,9 @@ std::string JsonNumber(double value) {
 void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
   std::cout << "plug-in      " << plugin.path().string() << "\n";
   for (const FormatDescription& format : plugin.formats()) {
-    std::cout << "format       " << FourCharCode(format.type) << " / " << FourCharCode(format.secondType)
-              << ": " << format.name << " (" << format.shortName << ")\n";
+    std::cout << "format       " << FourCharCode(format.type) << " / "
+              << FourCharCode(format.secondType) << ": " << format.name << " (" << format.shortName
+              << ")\n";
     std::cout << "extensions  ";
     for (const std::string& extension : format.extensions) std::cout << " ." << extension;
     std::cout << "\n";
@@ -96,16 +97,19 @@ void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
   for (const FileReport& report : reports) {
     if (!report.error.empty()) continue;
     const FileInfo& info = report.info;
-    std::cout << "\n" << report.path << "\n"
+    std::cout << "\n"
+              << report.path << "\n"
               << "  channels     " << info.channels << "\n"
               << "  sample rate  " << info.sampleRate << " Hz\n"
-              << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType << ")\n"
+              << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType
+              << ")\n"
               << "  frames       " << info.frames << "\n"
               << "  duration     " << Fixed(Duration(info), 3) << " s\n";
     for (size_t c = 0; c < report.levels.size(); ++c) {
       const ChannelLevel& level = report.levels[c];
-      std::cout << "  channel " << c + 1 << "    peak " << Decibels(level.peak) << " (" << Fixed(level.peak, 6)
-                << ")   RMS " << Decibels(level.rms) << " (" << Fixed(level.rms, 6) << ")\n";
+      std::cout << "  channel " << c + 1 << "    peak " << Decibels(level.peak) << " ("
+                << Fixed(level.peak, 6) << ")   RMS " << Decibels(level.rms) << " ("
+                << Fixed(level.rms, 6) << ")\n";
     }
   }
 }
@@ -117,8 +121,8 @@ void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
     const FormatDescription& format = plugin.formats()[i];
     out << (i ? ", " : "") << "{\"type\": " << JsonString(FourCharCode(format.type))
         << ", \"secondType\": " << JsonString(FourCharCode(format.secondType))
-        << ", \"name\": " << JsonString(format.name) << ", \"shortName\": " << JsonString(format.shortName)
-        << ", \"extensions\": [";
+        << ", \"name\": " << JsonString(format.name)
+        << ", \"shortName\": " << JsonString(format.shortName) << ", \"extensions\": [";
     for (size_t e = 0; e < format.extensions.size(); ++e) {
       out << (e ? ", " : "") << JsonString(format.extensions[e]);
     }
@@ -133,14 +137,16 @@ void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
       continue;
     }
     const FileInfo& info = report.info;
-    out << ", \"channels\": " << info.channels << ", \"sampleRate\": " << JsonNumber(info.sampleRate)
+    out << ", \"channels\": " << info.channels
+        << ", \"sampleRate\": " << JsonNumber(info.sampleRate)
         << ", \"sampleType\": " << JsonString(SampleTypeName(info.sampleType))
         << ", \"sampleTypeValue\": " << info.sampleType << ", \"frames\": " << info.frames
         << ", \"durationSeconds\": " << JsonNumber(Duration(info)) << ", \"levels\": [";
     for (size_t c = 0; c < report.levels.size(); ++c) {
       const ChannelLevel& level = report.levels[c];
       out << (c ? ", " : "") << "{\"peak\": " << JsonNumber(level.peak)
-          << ", \"peakDbfs\": " << JsonNumber(ToDecibels(level.peak)) << ", \"rms\": " << JsonNumber(level.rms)
+          << ", \"peakDbfs\": " << JsonNumber(ToDecibels(level.peak))
+          << ", \"rms\": " << JsonNumber(level.rms)
           << ", \"rmsDbfs\": " << JsonNumber(ToDecibels(level.rms)) << "}";
     }
     out << "]}";

@@ -24,8 +24,10 @@ int RunTrim(Arguments args) {
   const auto parsed = ParseCommand(args, {{"output", 'o', true}}, kUsage, 3, 3);
   if (!parsed) return kSuccess;
   const std::string path = parsed->positional[0];
-  const auto start = static_cast<uint32_t>(ParseUnsigned(parsed->positional[1], "START", 0, UINT32_MAX));
-  const auto count = static_cast<uint32_t>(ParseUnsigned(parsed->positional[2], "COUNT", 0, UINT32_MAX));
+  const auto start =
+      static_cast<uint32_t>(ParseUnsigned(parsed->positional[1], "START", 0, UINT32_MAX));
+  const auto count =
+      static_cast<uint32_t>(ParseUnsigned(parsed->positional[2], "COUNT", 0, UINT32_MAX));
   OutputFile output(OutputPath(*parsed));
 
   const Plugin plugin(PluginPath(*parsed));
@@ -35,8 +37,9 @@ int RunTrim(Arguments args) {
   // The plug-in copies whatever bytes lie at the range; a host asks only for
   // frames the file has.
   if (uint64_t{start} + count > static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames)) {
-    throw Failure(path + ": has " + std::to_string(info.frames) + " frames; frames " + std::to_string(start) +
-                  " to " + std::to_string(uint64_t{start} + count) + " (exclusive) lie past its end");
+    throw Failure(path + ": has " + std::to_string(info.frames) + " frames; frames " +
+                  std::to_string(start) + " to " + std::to_string(uint64_t{start} + count) +
+                  " (exclusive) lie past its end");
   }
   plugin.TrimFile(path, output.temporary(), start, count);
   output.Commit();

@@ -30,7 +30,9 @@ class SndfileReader {
  public:
   explicit SndfileReader(const std::string& path) {
     file_ = sf_open(path.c_str(), SFM_READ, &info_);
-    if (file_ == nullptr) throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
+    if (file_ == nullptr) {
+      throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
+    }
     sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
   }
   ~SndfileReader() { sf_close(file_); }
@@ -75,7 +77,8 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
                                         reference.channels(), referenceChannel0, frames);
     if (mismatch) {
       char values[96];
-      std::snprintf(values, sizeof values, "plug-in %.9g, libsndfile %.9g", mismatch->plugin, mismatch->reference);
+      std::snprintf(values, sizeof values, "plug-in %.9g, libsndfile %.9g", mismatch->plugin,
+                    mismatch->reference);
       difference = "differs at frame " + std::to_string(done + mismatch->frame) + ", channel " +
                    std::to_string(referenceChannel0 + mismatch->channel) + ": " + values;
     }
@@ -86,7 +89,8 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
 
 // "identical, ..." or the first difference; a Failure when either side cannot
 // read the file.
-std::string Verify(const Plugin& plugin, const std::string& path, uint32_t requestFrames, bool& same) {
+std::string Verify(const Plugin& plugin, const std::string& path, uint32_t requestFrames,
+                   bool& same) {
   SndfileReader reference(path);
   ImportedFile file(plugin, path);
   const FileInfo together = file.GetFileInfo();
@@ -101,19 +105,24 @@ std::string Verify(const Plugin& plugin, const std::string& path, uint32_t reque
   }
   std::string how;
   if (together.channels == reference.channels()) {
-    if (auto difference = CompareStream(file, reference, 0, requestFrames); !difference.empty()) return difference;
+    if (auto difference = CompareStream(file, reference, 0, requestFrames); !difference.empty()) {
+      return difference;
+    }
     how = "all channels together";
   } else if (together.channels < reference.channels() && reference.channels() > 2) {
     // More channels than the plug-in delivers together: one channel at a time.
     for (uint32_t c = 0; c < reference.channels(); ++c) {
       const FileInfo single = file.GetFileInfo(static_cast<int32_t>(c));
-      const Result expected = c + 1 == reference.channels() ? Result::LastChannel : Result::MoreChannelsFollow;
+      const Result expected =
+          c + 1 == reference.channels() ? Result::LastChannel : Result::MoreChannelsFollow;
       if (single.result != ToInt(expected) || single.channels != 1) {
-        return "channel " + std::to_string(c) + ": GetFileInfo answered " + DescribeResult(single.result) +
-               " with " + std::to_string(single.channels) + " channels, expected " +
-               DescribeResult(ToInt(expected)) + " with 1";
+        return "channel " + std::to_string(c) + ": GetFileInfo answered " +
+               DescribeResult(single.result) + " with " + std::to_string(single.channels) +
+               " channels, expected " + DescribeResult(ToInt(expected)) + " with 1";
       }
-      if (auto difference = CompareStream(file, reference, c, requestFrames); !difference.empty()) return difference;
+      if (auto difference = CompareStream(file, reference, c, requestFrames); !difference.empty()) {
+        return difference;
+      }
     }
     how = "one channel at a time";
   } else {
@@ -121,7 +130,8 @@ std::string Verify(const Plugin& plugin, const std::string& path, uint32_t reque
            std::to_string(reference.channels());
   }
   same = true;
-  return "identical, " + std::to_string(together.frames) + " frames of " + std::to_string(reference.channels()) +
+  return "identical, " + std::to_string(together.frames) + " frames of " +
+         std::to_string(reference.channels()) +
          (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
 }
 

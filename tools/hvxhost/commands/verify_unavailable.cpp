@@ -5,10 +5,11 @@
 namespace hvxhost {
 
 int RunVerify(Arguments args) {
-  const auto parsed = ParseCommand(args, {{"request-frames", 0, true}},
-                                   "usage: hvxhost verify FILE...\n"
-                                   "Not available: this build of hvxhost has no libsndfile to compare with.\n",
-                                   0, SIZE_MAX);
+  const auto parsed =
+      ParseCommand(args, {{"request-frames", 0, true}},
+                   "usage: hvxhost verify FILE...\n"
+                   "Not available: this build of hvxhost has no libsndfile to compare with.\n",
+                   0, SIZE_MAX);
   if (!parsed) return kSuccess;
   throw Failure("verify is not available: this build of hvxhost has no libsndfile to compare with");
 }

@@ -32,7 +32,8 @@ int RunWaveform(Arguments args) {
   uint32_t width = 1200;
   uint32_t laneHeight = 140;
   if (auto text = parsed->Value("width")) {
-    width = static_cast<uint32_t>(ParseUnsigned(*text, "--width", 16, WaveformColumns::kMaxColumns));
+    width =
+        static_cast<uint32_t>(ParseUnsigned(*text, "--width", 16, WaveformColumns::kMaxColumns));
   }
   if (auto text = parsed->Value("lane-height")) {
     laneHeight = static_cast<uint32_t>(ParseUnsigned(*text, "--lane-height", 16, 4096));
@@ -44,12 +45,14 @@ int RunWaveform(Arguments args) {
   const FileInfo info = file.GetFileInfo();
   const ReadPlan plan = WholeFile(info);
   WaveformColumns columns(info.channels, width, plan.frames);
-  ReadAudio(file, plan, [&](const ChannelBuffers& buffers, uint32_t frames) { columns.Add(buffers, frames); });
+  ReadAudio(file, plan,
+            [&](const ChannelBuffers& buffers, uint32_t frames) { columns.Add(buffers, frames); });
 
   WaveformCaption caption;
-  caption.title = std::filesystem::path(path).filename().string() + " - " + std::to_string(info.channels) +
-                  (info.channels == 1 ? " channel, " : " channels, ") + ShortNumber(info.sampleRate) +
-                  " Hz, " + std::to_string(info.frames) + " frames";
+  caption.title = std::filesystem::path(path).filename().string() + " - " +
+                  std::to_string(info.channels) +
+                  (info.channels == 1 ? " channel, " : " channels, ") +
+                  ShortNumber(info.sampleRate) + " Hz, " + std::to_string(info.frames) + " frames";
   caption.sampleRate = info.sampleRate;
   caption.frames = plan.frames;
   const std::string svg = RenderWaveformSvg(columns, caption, laneHeight);
