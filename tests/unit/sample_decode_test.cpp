@@ -77,7 +77,35 @@ TEST(SampleDecode, EdgeValuesAtEveryPositionOfARun) {
   }
 }
 
-TEST(SampleDecode, WordLoadsAgreeWithByteAssemblyForEveryByteValue) {
+// Whole runs, converted four at a time or in lanes, against each sample
+// converted alone, over every count up to well past one vector step.
+template <typename Format>
+void ExpectRunsMatchSingleSamples() {
+  std::vector<uint8_t> stored(4096 * Format::sizeInBytes);
+  uint32_t x = 12345;
+  for (uint8_t& b : stored) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+  for (uint32_t count = 0; count <= 4096; count = count < 48 ? count + 1 : count * 2) {
+    const std::vector<uint8_t> exact(stored.begin(), stored.begin() + count * Format::sizeInBytes);
+    std::vector<float> run(count + 1, 7.0f);
+    sample::DecodeSamples<Format>(exact.data(), run.data(), count);
+    for (uint32_t k = 0; k < count; ++k) {
+      ASSERT_EQ(BitsOf(run[k]), BitsOf(Format::Read(&exact[size_t{k} * Format::sizeInBytes])))
+          << "width " << Format::sizeInBytes << " count " << count << " k " << k;
+    }
+    ASSERT_EQ(run[count], 7.0f) << "wrote past count " << count;
+  }
+}
+
+TEST(SampleDecode, RunsAgreeWithSamplesConvertedAlone) {
+  ExpectRunsMatchSingleSamples<sample::Int8>();
+  ExpectRunsMatchSingleSamples<sample::Int16LE>();
+  ExpectRunsMatchSingleSamples<sample::Int16BE>();
+  ExpectRunsMatchSingleSamples<sample::Int24BE>();
+  ExpectRunsMatchSingleSamples<sample::Int32BE>();
+  ExpectRunsMatchSingleSamples<sample::Float32BE>();
+}
+
+TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
   // Every byte value in every position of a 24-bit sample, in one run.
   std::vector<uint8_t> stored;
   for (uint32_t v = 0; v < 256; ++v) {
