@@ -38,7 +38,9 @@ std::string Escape(const std::string& text) {
 
 // The filled outline of one lane: for every run of columns that hold frames,
 // along the maxima left to right and back along the minima. A column whose
-// span is flatter than a pixel is drawn one pixel high so silence shows.
+// span is flatter than a pixel is drawn one pixel high so silence shows; the
+// outline is stroked as well, so thin spans and jumps between columns stay
+// visible.
 std::string LanePath(const WaveformColumns& columns, uint32_t channel, double laneTop,
                      double halfHeight) {
   const auto y = [&](float value) {
@@ -125,7 +127,8 @@ std::string RenderWaveformSvg(const WaveformColumns& columns, const WaveformCapt
     svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + Number(middle) + "\" x2=\"" +
            Number(kLeft + plotWidth) + "\" y2=\"" + Number(middle) + "\" stroke=\"#9a9a9a\"/>\n";
     svg +=
-        "<path d=\"" + LanePath(columns, channel, laneTop, halfHeight) + "\" fill=\"#1f6fb2\"/>\n";
+        "<path d=\"" + LanePath(columns, channel, laneTop, halfHeight) +
+        "\" fill=\"#1f6fb2\" stroke=\"#1f6fb2\" stroke-width=\"1\" stroke-linejoin=\"round\"/>\n";
     svg += "<text x=\"8\" y=\"" + Number(middle + 4) + "\">ch " + std::to_string(channel + 1) +
            "</text>\n";
     svg += "<text x=\"" + std::to_string(kLeft - 4) + "\" y=\"" + Number(laneTop + 10) +
