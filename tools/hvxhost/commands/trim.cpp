@@ -31,17 +31,21 @@ int RunTrim(Arguments args) {
   OutputFile output(OutputPath(*parsed));
 
   const Plugin plugin(PluginPath(*parsed));
-  ImportedFile file(plugin, path);
-  const FileInfo info = file.GetFileInfo();
-  if (!file.CanTrim()) plugin.Fail(path, Selector::CheckTrim, ToInt(Result::CannotTrim));
-  // The plug-in copies whatever bytes lie at the range; a host asks only for
-  // frames the file has.
-  if (uint64_t{start} + count > static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames)) {
-    throw Failure(path + ": has " + std::to_string(info.frames) + " frames; frames " +
-                  std::to_string(start) + " to " + std::to_string(uint64_t{start} + count) +
-                  " (exclusive) lie past its end");
+  {
+    ImportedFile file(plugin, path);
+    const FileInfo info = file.GetFileInfo();
+    if (!file.CanTrim()) plugin.Fail(path, Selector::CheckTrim, ToInt(Result::CannotTrim));
+    // The plug-in copies whatever bytes lie at the range; a host asks only for
+    // frames the file has.
+    if (uint64_t{start} + count > static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames)) {
+      throw Failure(path + ": has " + std::to_string(info.frames) + " frames; frames " +
+                    std::to_string(start) + " to " + std::to_string(uint64_t{start} + count) +
+                    " (exclusive) lie past its end");
+    }
+    plugin.TrimFile(path, output.temporary(), start, count);
   }
-  plugin.TrimFile(path, output.temporary(), start, count);
+  // Closed first: a file still open cannot be replaced on every system, and
+  // the destination may be the source itself.
   output.Commit();
   std::cout << "trimmed " << path << ": frames " << start << " to " << uint64_t{start} + count
             << " (exclusive), " << count << " frames\n"
