@@ -1,53 +1,8 @@
 #include "audio/copy_block_to_channels.h"
 
+#include "audio/channel_copy.h"
+
 #include <algorithm>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-// One strided walk through the block, writing one channel contiguously; the
-// stride is a constant for the common channel counts.
-template <uint32_t Stride>
-void CopyChannel(const float* __restrict source, float* __restrict destination, uint32_t frames) {
-  for (uint32_t j = 0; j < frames; ++j) destination[j] = source[size_t{j} * Stride];
-}
-
-#if defined(__SSE2__)
-// Two channels: the compiler's cost model at -O2 leaves this walk scalar, so
-// four frames at a time are picked out of two vector loads by hand. The
-// second load reaches one sample past the channel's last, which exists only
-// while another frame follows: the last frame is copied alone.
-template <>
-void CopyChannel<2>(const float* __restrict source, float* __restrict destination, uint32_t frames) {
-  uint32_t j = 0;
-  for (; j + 4 < frames; j += 4) {
-    const __m128 low = _mm_loadu_ps(source + size_t{j} * 2);
-    const __m128 high = _mm_loadu_ps(source + size_t{j} * 2 + 4);
-    _mm_storeu_ps(destination + j, _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-  }
-  for (; j < frames; ++j) destination[j] = source[size_t{j} * 2];
-}
-#endif
-
-void CopyChannel(const float* source, float* destination, uint32_t frames, uint32_t stride) {
-  switch (stride) {
-    case 1:
-      std::memcpy(destination, source, size_t{frames} * sizeof(float));
-      return;
-    case 2:
-      return CopyChannel<2>(source, destination, frames);
-    case 4:
-      return CopyChannel<4>(source, destination, frames);
-    default:
-      for (uint32_t j = 0; j < frames; ++j) destination[j] = source[size_t{j} * stride];
-  }
-}
-
-}  // namespace
 
 int64_t SourceChannelFor(const AudioHandler& handler, uint32_t output) {
   int64_t source = output;
@@ -69,13 +24,14 @@ void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int
   const auto take = static_cast<uint32_t>(std::min<uint64_t>(framesLeft, held - offset));
 
   const float* first = handler.decodedBlock.data() + offset * stride;
+  const ChannelCopyFn copy = ChannelCopierFor(stride);
   for (uint32_t c = 0; c < handler.outputChannels; ++c) {
     float* destination = buffers[c] + framesWritten;
     const int64_t source = SourceChannelFor(handler, c);
     if (source < 0) {
       std::fill_n(destination, take, 0.0f);
     } else {
-      CopyChannel(first + source, destination, take, stride);
+      copy(first, stride, static_cast<uint32_t>(source), destination, take);
     }
   }
   framesLeft -= take;

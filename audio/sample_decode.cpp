@@ -1,5 +1,7 @@
 #include "audio/sample_decode.h"
 
+#include "audio/sample_decode_vector.h"
+
 namespace {
 
 template <typename Format>
@@ -7,9 +9,7 @@ constexpr SampleDecoder DecoderOf() {
   return {sample::DecodeSamples<Format>, Format::sizeInBytes};
 }
 
-}  // namespace
-
-SampleDecoder DecoderFor(SampleType type) {
+SampleDecoder ScalarDecoderFor(SampleType type) {
   switch (type) {
     case SampleType::Int8:
       return DecoderOf<sample::Int8>();
@@ -27,4 +27,16 @@ SampleDecoder DecoderFor(SampleType type) {
       break;
   }
   return {};
+}
+
+}  // namespace
+
+SampleDecoder DecoderFor(SampleType type) { return DecoderFor(type, BestSimdLevel()); }
+
+SampleDecoder DecoderFor(SampleType type, SimdLevel level) {
+  if (!SimdLevelRuns(level)) return {};
+  SampleDecoder decoder = ScalarDecoderFor(type);
+  if (decoder.decode == nullptr || level == SimdLevel::Scalar) return decoder;
+  if (const DecodeFn vector = VectorDecoder(type, level)) decoder.decode = vector;
+  return decoder;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "audio/sample_type.h"
+#include "audio/simd_level.h"
 
 #include <bit>
 #include <cstddef>
@@ -132,5 +133,9 @@ struct SampleDecoder {
 };
 
 // Chosen once per block; empty (null, width 0) for a type the decoder does not
-// convert. Each conversion is compiled on its own, as its own vectorised loop.
+// convert. Uses the best SIMD level the CPU runs.
 SampleDecoder DecoderFor(SampleType type);
+
+// The conversion of one SIMD level; empty also when the level does not run
+// here. Every level gives the same bits as the scalar one.
+SampleDecoder DecoderFor(SampleType type, SimdLevel level);

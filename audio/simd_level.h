@@ -1,0 +1,18 @@
+// The vector instruction sets the decoder and the channel copy have versions
+// for. The best one the CPU runs is chosen once, at first use; every version
+// gives the same bits.
+#pragma once
+
+#include <cstdint>
+
+enum class SimdLevel : uint32_t {
+  Scalar = 0,  // plain C++, any target
+  Sse2 = 1,    // every x86-64 CPU
+  Avx2 = 2,    // chosen only where the CPU has it
+};
+
+// Whether this build has the level and this CPU runs it.
+bool SimdLevelRuns(SimdLevel level);
+
+// The highest level that runs here.
+SimdLevel BestSimdLevel();
