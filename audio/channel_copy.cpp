@@ -8,7 +8,7 @@
 namespace {
 
 void CopyMono(const float* frames, uint32_t, uint32_t, float* destination, uint32_t count) {
-  std::memcpy(destination, frames, size_t{count} * sizeof(float));
+  if (count != 0) std::memcpy(destination, frames, size_t{count} * sizeof(float));
 }
 
 // A constant stride lets the compiler unroll the walk.
