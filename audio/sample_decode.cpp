@@ -4,25 +4,35 @@
 
 namespace {
 
+// The reference: one sample at a time, nothing but Read.
 template <typename Format>
-constexpr SampleDecoder DecoderOf() {
-  return {sample::DecodeSamples<Format>, Format::sizeInBytes};
+void DecodeEach(const uint8_t* source, float* destination, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) {
+    destination[k] = Format::Read(source + size_t{k} * Format::sizeInBytes);
+  }
 }
 
-SampleDecoder ScalarDecoderFor(SampleType type) {
+template <typename Format>
+SampleDecoder DecoderOf(SimdLevel level) {
+  return {level == SimdLevel::Scalar ? DecodeEach<Format> : sample::DecodeSamples<Format>,
+          Format::sizeInBytes};
+}
+
+// The scalar and the baseline (SSE2 on x86-64) conversions.
+SampleDecoder BaselineDecoderFor(SampleType type, SimdLevel level) {
   switch (type) {
     case SampleType::Int8:
-      return DecoderOf<sample::Int8>();
+      return DecoderOf<sample::Int8>(level);
     case SampleType::Int16LE:
-      return DecoderOf<sample::Int16LE>();
+      return DecoderOf<sample::Int16LE>(level);
     case SampleType::Int16BE:
-      return DecoderOf<sample::Int16BE>();
+      return DecoderOf<sample::Int16BE>(level);
     case SampleType::Int24BE:
-      return DecoderOf<sample::Int24BE>();
+      return DecoderOf<sample::Int24BE>(level);
     case SampleType::Int32BE:
-      return DecoderOf<sample::Int32BE>();
+      return DecoderOf<sample::Int32BE>(level);
     case SampleType::Float32BE:
-      return DecoderOf<sample::Float32BE>();
+      return DecoderOf<sample::Float32BE>(level);
     case SampleType::Other:
       break;
   }
@@ -35,8 +45,7 @@ SampleDecoder DecoderFor(SampleType type) { return DecoderFor(type, BestSimdLeve
 
 SampleDecoder DecoderFor(SampleType type, SimdLevel level) {
   if (!SimdLevelRuns(level)) return {};
-  SampleDecoder decoder = ScalarDecoderFor(type);
-  if (decoder.decode == nullptr || level == SimdLevel::Scalar) return decoder;
-  if (const DecodeFn vector = VectorDecoder(type, level)) decoder.decode = vector;
+  SampleDecoder decoder = BaselineDecoderFor(type, level);
+  if (decoder.decode != nullptr && level == SimdLevel::Avx2) decoder.decode = Avx2Decoder(type);
   return decoder;
 }
