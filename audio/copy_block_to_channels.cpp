@@ -19,7 +19,8 @@ void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int
   // Frames the block holds, never more than decodedBlock has room for.
   const uint64_t held =
       std::min<uint64_t>(handler.blockFrames, handler.decodedBlock.size() / stride);
-  const uint64_t offset = static_cast<uint64_t>(nextFrame) - static_cast<uint64_t>(handler.blockStart);
+  const uint64_t offset =
+      static_cast<uint64_t>(nextFrame) - static_cast<uint64_t>(handler.blockStart);
   if (offset >= held) return;
   const auto take = static_cast<uint32_t>(std::min<uint64_t>(framesLeft, held - offset));
 

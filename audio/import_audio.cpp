@@ -21,8 +21,10 @@ bool Readable(const AudioHandler& handler) {
 }  // namespace
 
 Result ImportAudio(void*, intptr_t, void* record) {
-  auto* privateData = static_cast<ImporterPrivateData*>(ImportAudioRecord::privateData::Get(record));
-  if (privateData == nullptr || privateData->handler == nullptr) return Result::AudioRequestRejected;
+  auto* privateData =
+      static_cast<ImporterPrivateData*>(ImportAudioRecord::privateData::Get(record));
+  if (privateData == nullptr || privateData->handler == nullptr)
+    return Result::AudioRequestRejected;
   AudioHandler& handler = *privateData->handler;
   if (!Readable(handler)) return Result::AudioRequestRejected;
 

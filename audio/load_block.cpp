@@ -8,7 +8,8 @@ namespace {
 
 // Reads the block at `startFrame` and converts its frames into decodedBlock;
 // `converted` receives the samples written there.
-int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, void* context, uint32_t& converted) {
+int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, void* context,
+                      uint32_t& converted) {
   converted = 0;
   const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
   if (frameBytes == 0) return ToInt(Result::NoFramesRead);

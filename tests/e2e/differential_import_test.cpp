@@ -45,19 +45,22 @@ class OpenedFixture {
 // Buffer b holds, from element 0, frames `first` on of stored channel
 // source(b) as libsndfile reads them (zeros past the end), and nothing was
 // written after the frames asked for.
-testing::AssertionResult Matches(const ChannelBuffers& buffers, const Reference& reference, int64_t first,
-                                 const std::function<uint32_t(uint32_t)>& source) {
+testing::AssertionResult Matches(const ChannelBuffers& buffers, const Reference& reference,
+                                 int64_t first, const std::function<uint32_t(uint32_t)>& source) {
   for (uint32_t b = 0; b < buffers.channels(); ++b) {
     for (uint32_t i = 0; i < buffers.frames(); ++i) {
       const uint32_t expected = reference.Bits(first + i, source(b));
       if (buffers.BitsAt(b, i) != expected) {
         char bits[48];
-        std::snprintf(bits, sizeof bits, "bits %08x, libsndfile %08x", buffers.BitsAt(b, i), expected);
-        return testing::AssertionFailure() << "buffer " << b << " frame " << first + i << ": " << bits;
+        std::snprintf(bits, sizeof bits, "bits %08x, libsndfile %08x", buffers.BitsAt(b, i),
+                      expected);
+        return testing::AssertionFailure()
+               << "buffer " << b << " frame " << first + i << ": " << bits;
       }
     }
   }
-  if (!buffers.GuardsIntact()) return testing::AssertionFailure() << "written past the frames asked for";
+  if (!buffers.GuardsIntact())
+    return testing::AssertionFailure() << "written past the frames asked for";
   return testing::AssertionSuccess();
 }
 
@@ -68,13 +71,14 @@ class DifferentialImport : public e2e::PluginTest {
   void SetUp() override {
     PluginTest::SetUp();
     entries_ = e2e::FixtureEntries();
-    ASSERT_FALSE(entries_.empty()) << "no fixtures in " << e2e::FixtureDir()
-                                   << " (run make_fixtures, or set DZ_FIXTURE_DIR)";
+    ASSERT_FALSE(entries_.empty())
+        << "no fixtures in " << e2e::FixtureDir() << " (run make_fixtures, or set DZ_FIXTURE_DIR)";
   }
 
   // Runs `check` for every readable fixture, opened, with its reference.
-  void ForEachReadable(const std::function<void(const FixtureEntry&, const Reference&, OpenedFixture&)>& check,
-                       int64_t maxFrames = INT64_MAX) {
+  void ForEachReadable(
+      const std::function<void(const FixtureEntry&, const Reference&, OpenedFixture&)>& check,
+      int64_t maxFrames = INT64_MAX) {
     for (const FixtureEntry& entry : entries_) {
       if (!entry.Readable() || entry.frames > maxFrames) continue;
       SCOPED_TRACE(entry.name);
@@ -88,12 +92,13 @@ class DifferentialImport : public e2e::PluginTest {
 
   // Reads `count` frames from `start` (negative: continue at `expectedFirst`)
   // and compares them.
-  void ExpectRange(const FixtureEntry& entry, const Reference& reference, OpenedFixture& file, int64_t start,
-                   uint32_t count, int64_t expectedFirst) {
+  void ExpectRange(const FixtureEntry& entry, const Reference& reference, OpenedFixture& file,
+                   int64_t start, uint32_t count, int64_t expectedFirst) {
     ChannelBuffers buffers(entry.OutputChannels(), count);
     ASSERT_EQ(e2e::ImportFrames(plugin_, file.privateData(), start, buffers), 0)
         << "start " << start << " count " << count;
-    ASSERT_TRUE(Matches(buffers, reference, expectedFirst, Same)) << "start " << start << " count " << count;
+    ASSERT_TRUE(Matches(buffers, reference, expectedFirst, Same))
+        << "start " << start << " count " << count;
   }
 
   std::vector<FixtureEntry> entries_;
@@ -104,7 +109,16 @@ TEST_F(DifferentialImport, FileInformationMatchesTheManifest) {
     SCOPED_TRACE(entry.name);
     OpenedFixture file(plugin_, entry);
     ASSERT_EQ(file.result(), entry.result);
-    if (!entry.Readable()) continue;
+    if (!entry.Readable()) {
+      // A file whose information could not be read delivers nothing.
+      ChannelBuffers buffers(2, 10);
+      EXPECT_EQ(e2e::ImportFrames(plugin_, file.privateData(), 0, buffers),
+                ToInt(Result::AudioRequestRejected));
+      EXPECT_EQ(e2e::ReadSequentialFrames(plugin_, file.privateData(), buffers),
+                ToInt(Result::AudioRequestRejected));
+      EXPECT_TRUE(buffers.Untouched());
+      continue;
+    }
     EXPECT_EQ(file.channels(), entry.OutputChannels());
     EXPECT_EQ(fixtures::Bits(file.rate()), fixtures::Bits(entry.rate));
     EXPECT_EQ(file.sampleType(), entry.sampleType);
@@ -192,11 +206,13 @@ TEST_F(DifferentialImport, SequentialReadsAfterAReset) {
 TEST_F(DifferentialImport, TheEndOfTheFile) {
   ForEachReadable([&](const FixtureEntry& entry, const Reference& reference, OpenedFixture& file) {
     const int64_t end = entry.frames;
-    ExpectRange(entry, reference, file, std::max<int64_t>(end - 10, 0), 50, std::max<int64_t>(end - 10, 0));
+    ExpectRange(entry, reference, file, std::max<int64_t>(end - 10, 0), 50,
+                std::max<int64_t>(end - 10, 0));
     ExpectRange(entry, reference, file, end, 20, end);
 
     ChannelBuffers past(entry.OutputChannels(), 20);
-    EXPECT_EQ(e2e::ImportFrames(plugin_, file.privateData(), end + 1, past), ToInt(Result::AudioRequestRejected));
+    EXPECT_EQ(e2e::ImportFrames(plugin_, file.privateData(), end + 1, past),
+              ToInt(Result::AudioRequestRejected));
     EXPECT_TRUE(past.Untouched());
     // The rejected request left the position at the end.
     ExpectRange(entry, reference, file, -1, 3, end);
@@ -211,12 +227,14 @@ TEST_F(DifferentialImport, EachStoredChannelAloneWhenTheHostAsksForOneAtATime) {
     const Reference reference(entry);
     for (uint32_t index = 0; index < entry.channels; ++index) {
       OpenedFixture file(plugin_, entry, static_cast<int32_t>(index));
-      const Result expected = index + 1 == entry.channels ? Result::LastChannel : Result::MoreChannelsFollow;
+      const Result expected =
+          index + 1 == entry.channels ? Result::LastChannel : Result::MoreChannelsFollow;
       ASSERT_EQ(file.result(), ToInt(expected)) << "channel " << index;
       ASSERT_EQ(file.channels(), 1u);
       ChannelBuffers buffers(1, static_cast<uint32_t>(entry.frames));
       ASSERT_EQ(e2e::ImportFrames(plugin_, file.privateData(), 0, buffers), 0);
-      ASSERT_TRUE(Matches(buffers, reference, 0, [index](uint32_t) { return index; })) << "channel " << index;
+      ASSERT_TRUE(Matches(buffers, reference, 0, [index](uint32_t) { return index; }))
+          << "channel " << index;
     }
   }
 }

@@ -57,7 +57,8 @@ inline std::vector<FixtureEntry> FixtureEntries() {
     std::istringstream fields(line);
     FixtureEntry entry;
     std::string rate;
-    if (fields >> entry.name >> entry.result >> entry.channels >> rate >> entry.frames >> entry.sampleType) {
+    if (fields >> entry.name >> entry.result >> entry.channels >> rate >> entry.frames >>
+        entry.sampleType) {
       entry.rate = std::strtof(rate.c_str(), nullptr);
       entries.push_back(entry);
     }

@@ -42,10 +42,9 @@ class HandFilledFile {
     bytes.insert(bytes.end(), samples.begin(), samples.end());
     fixtures::WriteFile(path_, bytes);
     privateData_.file = std::make_unique<ZUT::File>();
-    privateData_.file->Create(fixtures::HostPath(path_), ZUT::FileAccessFlags::Read,
-                              ZUT::FileShareModeFlags::Read,
-                              ZUT::FileCreateDispositionFlags::OpenExisting,
-                              ZUT::FileAttributesFlags::Normal, false);
+    privateData_.file->Create(
+        fixtures::HostPath(path_), ZUT::FileAccessFlags::Read, ZUT::FileShareModeFlags::Read,
+        ZUT::FileCreateDispositionFlags::OpenExisting, ZUT::FileAttributesFlags::Normal, false);
     privateData_.handler = std::make_unique<AudioHandler>(kMaxOutputChannels);
     const uint32_t frameBytes = channels * bytesPerSample;
     if (totalFrames < 0) totalFrames = frameBytes == 0 ? 0 : int64_t(samples.size() / frameBytes);
@@ -69,7 +68,8 @@ inline std::vector<uint8_t> NumberedInt32(uint32_t channels, uint32_t frames) {
   for (uint32_t f = 0; f < frames; ++f) {
     for (uint32_t c = 0; c < channels; ++c) {
       const uint32_t value = f * 16 + c;
-      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+      for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
     }
   }
   return bytes;

@@ -23,10 +23,11 @@ constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 std::vector<int64_t> loadStarts;
 
 // The plug-in's own reader, noting where every block load begins.
-int32_t RecordingReader(void* context, AudioHandler& handler, int64_t startFrame, uint32_t framesWanted,
-                        uint8_t* destination, uint32_t& framesDelivered) {
+int32_t RecordingReader(void* context, AudioHandler& handler, int64_t startFrame,
+                        uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
   loadStarts.push_back(startFrame);
-  return ReadFramesCallback(context, handler, startFrame, framesWanted, destination, framesDelivered);
+  return ReadFramesCallback(context, handler, startFrame, framesWanted, destination,
+                            framesDelivered);
 }
 
 class Delivery : public ::testing::Test {
@@ -37,23 +38,25 @@ class Delivery : public ::testing::Test {
   }
   void TearDown() override { hostsim_fault_reset(); }
 
-  static int32_t Import(HandFilledFile& file, int64_t start, uint32_t count, ChannelBuffers& buffers) {
+  static int32_t Import(HandFilledFile& file, int64_t start, uint32_t count,
+                        ChannelBuffers& buffers) {
     ImportAudioRequest request(start, count, buffers.pointers(), &file.privateData());
     return ToInt(ImportAudio(nullptr, 0, request.record()));
   }
 
   // Elements from `from` on of buffer b hold the frames from `first` on of
   // stored channel `source`.
-  static void ExpectChannel(const ChannelBuffers& buffers, uint32_t b, uint32_t from, uint32_t count,
-                            uint32_t first, uint32_t source) {
+  static void ExpectChannel(const ChannelBuffers& buffers, uint32_t b, uint32_t from,
+                            uint32_t count, uint32_t first, uint32_t source) {
     for (uint32_t i = from; i < from + count; ++i) {
       ASSERT_EQ(buffers.channel(b)[i], Numbered(first + i - from, source))
           << "buffer " << b << " element " << i;
     }
   }
-  static void ExpectFrames(const ChannelBuffers& buffers, uint32_t from, uint32_t count, uint32_t first,
-                           const std::function<uint32_t(uint32_t)>& source) {
-    for (uint32_t b = 0; b < buffers.channels(); ++b) ExpectChannel(buffers, b, from, count, first, source(b));
+  static void ExpectFrames(const ChannelBuffers& buffers, uint32_t from, uint32_t count,
+                           uint32_t first, const std::function<uint32_t(uint32_t)>& source) {
+    for (uint32_t b = 0; b < buffers.channels(); ++b)
+      ExpectChannel(buffers, b, from, count, first, source(b));
   }
 };
 
@@ -81,8 +84,8 @@ TEST_F(Delivery, ASelectedChannelIsTheOneDelivered) {
 }
 
 TEST_F(Delivery, MapEntriesNamingNoStoredChannelAreSilent) {
-  const int32_t outOfRange[] = {-1, -5, 4, 5, std::numeric_limits<int32_t>::max(),
-                                std::numeric_limits<int32_t>::min()};
+  const int32_t outOfRange[] = {
+      -1, -5, 4, 5, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   for (int32_t entry : outOfRange) {
     HandFilledFile file(4, SampleType::Int32BE, 4, NumberedInt32(4, 100));
     AudioHandler& handler = file.handler();
@@ -164,7 +167,7 @@ TEST_F(Delivery, ZeroFramesMovePositionOnly) {
   EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 0u);
 }
 
-TEST_F(Delivery, StartsAtTheEndOfHugeFramesCountsNeverOverflow) {
+TEST_F(Delivery, HugeFramesAndCountsNeverOverflow) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 10), kInt64Max);
   ChannelBuffers atEnd(1, 4);
   ASSERT_EQ(Import(file, kInt64Max, 4, atEnd), 0);
@@ -180,7 +183,8 @@ TEST_F(Delivery, StartsAtTheEndOfHugeFramesCountsNeverOverflow) {
   HandFilledFile small(1, SampleType::Int32BE, 4, NumberedInt32(1, 10));
   ChannelBuffers past(1, 4);
   for (int64_t start : {int64_t{11}, kInt64Max}) {
-    EXPECT_EQ(Import(small, start, 0xFFFFFFFFu, past), ToInt(Result::AudioRequestRejected)) << start;
+    EXPECT_EQ(Import(small, start, 0xFFFFFFFFu, past), ToInt(Result::AudioRequestRejected))
+        << start;
   }
   EXPECT_TRUE(past.Untouched());
 }
@@ -193,7 +197,9 @@ TEST_F(Delivery, HandlersThatCannotBeReadAreRejectedUntouched) {
   const Case cases[] = {
       {"no handler", [](ImporterPrivateData& p) { p.handler.reset(); }},
       {"header never interpreted",
-       [](ImporterPrivateData& p) { p.handler = std::make_unique<AudioHandler>(kMaxOutputChannels); }},
+       [](ImporterPrivateData& p) {
+         p.handler = std::make_unique<AudioHandler>(kMaxOutputChannels);
+       }},
       {"interpretation stopped before sizing rawBlock",
        [](ImporterPrivateData& p) { p.handler->rawBlock.clear(); }},
       {"no channels", [](ImporterPrivateData& p) { p.handler->SetChannels(0, 0); }},

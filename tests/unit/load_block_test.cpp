@@ -140,10 +140,11 @@ TEST_F(LoadBlockTest, SeekTargetsBeyondSignedRangeFailWithoutTouchingTheFile) {
   AudioHandler& handler = file.handler();
   hostsim_fault_reset();
   uint32_t delivered = 0;
-  for (int64_t start : {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() / 8,
-                        std::numeric_limits<int64_t>::min()}) {
-    EXPECT_EQ(ReadFramesFromFile(*file.privateData().file, handler, start, 10, handler.rawBlock.data(),
-                                 delivered),
+  for (int64_t start :
+       {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max() / 8,
+        std::numeric_limits<int64_t>::min()}) {
+    EXPECT_EQ(ReadFramesFromFile(*file.privateData().file, handler, start, 10,
+                                 handler.rawBlock.data(), delivered),
               ToInt(Result::SeekFailed))
         << start;
   }
@@ -159,9 +160,9 @@ TEST_F(LoadBlockTest, ReadsFromTheDataOffsetOnward) {
   AudioHandler& handler = file.handler();
   uint32_t delivered = 0;
   std::vector<uint8_t> destination(64, 0);
-  ASSERT_EQ(ReadFramesFromFile(*file.privateData().file, handler, 3, 100, destination.data(),
-                               delivered),
-            0);
+  ASSERT_EQ(
+      ReadFramesFromFile(*file.privateData().file, handler, 3, 100, destination.data(), delivered),
+      0);
   EXPECT_EQ(delivered, 5u);
   EXPECT_EQ(destination[3], 3 * 16) << "frame 3, channel 0, lowest byte";
 }

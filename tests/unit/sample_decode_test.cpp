@@ -39,7 +39,9 @@ std::vector<EdgeValue> EdgeValues() {
       // 0x01000001 needs 25 bits: rounds to even, down to 0x01000000.
       {SampleType::Int32BE, {0x01, 0x00, 0x00, 0x01}, BitsOf(0x1p-7f)},
       // 0x01000003 rounds up to 0x01000004.
-      {SampleType::Int32BE, {0x01, 0x00, 0x00, 0x03}, BitsOf(static_cast<float>(0x01000004) * 0x1p-31f)},
+      {SampleType::Int32BE,
+       {0x01, 0x00, 0x00, 0x03},
+       BitsOf(static_cast<float>(0x01000004) * 0x1p-31f)},
       {SampleType::Float32BE, {0x3F, 0x80, 0x00, 0x00}, BitsOf(1.0f)},
       {SampleType::Float32BE, {0xBF, 0x80, 0x00, 0x00}, BitsOf(-1.0f)},
       {SampleType::Float32BE, {0x7F, 0xC0, 0x00, 0x01}, 0x7FC00001u},
@@ -109,8 +111,8 @@ TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
   // Every byte value in every position of a 24-bit sample, in one run.
   std::vector<uint8_t> stored;
   for (uint32_t v = 0; v < 256; ++v) {
-    for (uint8_t b : {uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), uint8_t(v ^ 0x5A), uint8_t(v + 1),
-                      uint8_t(v * 13)}) {
+    for (uint8_t b : {uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), uint8_t(v ^ 0x5A),
+                      uint8_t(v + 1), uint8_t(v * 13)}) {
       stored.push_back(b);
     }
   }
@@ -125,7 +127,8 @@ TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
 }
 
 TEST(SampleDecode, OtherHasNoDecoderAndNoWidth) {
-  for (SampleType type : {SampleType::Other, static_cast<SampleType>(2), static_cast<SampleType>(12)}) {
+  for (SampleType type :
+       {SampleType::Other, static_cast<SampleType>(2), static_cast<SampleType>(12)}) {
     EXPECT_EQ(DecoderFor(type).decode, nullptr);
     EXPECT_EQ(DecoderFor(type).sizeInBytes, 0u);
   }
