@@ -1,5 +1,6 @@
-# Sources of the given folders; files ending in _windows.cpp build only for
-# Windows, files ending in _posix.cpp only elsewhere.
+# Sources of the given folders; files ending in _windows.cpp (or, for tests,
+# _windows_test.cpp) build only for Windows, files ending in _posix.cpp or
+# _posix_test.cpp only elsewhere.
 function(platform_sources out)
   set(files "")
   foreach(dir ${ARGN})
@@ -7,9 +8,9 @@ function(platform_sources out)
     list(APPEND files ${found})
   endforeach()
   if(WIN32)
-    list(FILTER files EXCLUDE REGEX "_posix\\.cpp$")
+    list(FILTER files EXCLUDE REGEX "_posix(_test)?\\.cpp$")
   else()
-    list(FILTER files EXCLUDE REGEX "_windows\\.cpp$")
+    list(FILTER files EXCLUDE REGEX "_windows(_test)?\\.cpp$")
   endif()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
@@ -23,5 +24,20 @@ function(plugin_export_only_entry target)
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin.map -Wl,-z,defs)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+  endif()
+endfunction()
+
+# The Windows library carries its resources and a version resource in its
+# resource section; elsewhere the load-time entry hands them to the module.
+function(plugin_resources target)
+  if(WIN32)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/plugin/resources.rc)
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/plugin/resources.rc APPEND PROPERTY COMPILE_DEFINITIONS
+      DZ_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+      DZ_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+      DZ_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+      DZ_VERSION_STRING=${PROJECT_VERSION})
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/plugin/resources.rc APPEND PROPERTY OBJECT_DEPENDS
+      ${PROJECT_SOURCE_DIR}/plugin/resources.h)
   endif()
 endfunction()

@@ -1,0 +1,24 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGS...]: runs a Windows program under Wine in
+# the prefix PREFIX, which is created on first use (once, even when several
+# programs start together).
+set -eu
+prefix="$1"
+shift
+WINEPREFIX="$prefix"
+WINEDEBUG="${WINEDEBUG:--all}"
+export WINEPREFIX WINEDEBUG
+
+if [ ! -f "$prefix/.dz-ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$prefix/.dz-ready" ]; then
+      wineboot -i >/dev/null 2>&1
+      # The registry reaches the disk when the server ends.
+      wineserver -w
+      touch "$prefix/.dz-ready"
+    fi
+  ) 9>"$prefix.lock"
+fi
+exec wine "$@"

@@ -1,0 +1,135 @@
+// ZUT::File over Win32. The platform itself enforces share modes: an open
+// that the file's other opens do not share, or a delete of an open file,
+// fails with a sharing violation.
+#include "host/zut_file.h"
+#include "hostsim/faults.h"
+#include "hostsim/hostsim_control.h"
+#include "hostsim/text.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+int32_t Failure(DWORD error) {
+  return error != 0 && error <= 0x7FFFFFFF ? -static_cast<int32_t>(error) : -1;
+}
+
+int32_t LastFailure() { return Failure(::GetLastError()); }
+
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The path as the platform takes it: refused when empty, holding a NUL, or
+// not valid UTF-16 (a lone surrogate).
+bool OsPath(const ZUT::UTF16String& path, std::wstring& out) {
+  std::string utf8;
+  if (path.empty() || path.find(u'\0') != ZUT::UTF16String::npos ||
+      !hostsim::Utf16ToUtf8(path, utf8, true)) {
+    return false;
+  }
+  out.assign(path.begin(), path.end());
+  return true;
+}
+
+}  // namespace
+
+namespace ZUT {
+
+File::File() : handle_(-1) { hostsim::FileConstructed(); }
+
+File::~File() {
+  Close();
+  hostsim::FileDestroyed();
+}
+
+int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
+                     FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
+                     FileAttributesFlags::Type, bool) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE)) return fault;
+  Close();
+  std::wstring osPath;
+  if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
+
+  DWORD desired = 0;
+  if (access & FileAccessFlags::Read) desired |= GENERIC_READ;
+  if (access & FileAccessFlags::Write) desired |= GENERIC_WRITE;
+  if (desired == 0) return Failure(ERROR_INVALID_PARAMETER);
+  DWORD shareMode = 0;
+  if (share & FileShareModeFlags::Read) shareMode |= FILE_SHARE_READ;
+  if (share & FileShareModeFlags::Write) shareMode |= FILE_SHARE_WRITE;
+  DWORD creation = 0;
+  if (disposition == FileCreateDispositionFlags::CreateAlways) {
+    creation = CREATE_ALWAYS;
+  } else if (disposition == FileCreateDispositionFlags::OpenExisting) {
+    creation = OPEN_EXISTING;
+  } else {
+    return Failure(ERROR_INVALID_PARAMETER);
+  }
+
+  const HANDLE opened = ::CreateFileW(osPath.c_str(), desired, shareMode, nullptr, creation,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return LastFailure();
+  handle_ = reinterpret_cast<intptr_t>(opened);
+  return 0;
+}
+
+int32_t File::Delete(const UTF16String& path) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE)) return fault;
+  std::wstring osPath;
+  if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
+  return ::DeleteFileW(osPath.c_str()) ? 0 : LastFailure();
+}
+
+int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type method) {
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK)) return fault;
+  if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
+  if (method != FilePointerMoveMethod::Begin || position < 0) {
+    return Failure(ERROR_INVALID_PARAMETER);
+  }
+  LARGE_INTEGER distance;
+  distance.QuadPart = position;
+  return ::SetFilePointerEx(AsHandle(handle_), distance, nullptr, FILE_BEGIN) ? 0 : LastFailure();
+}
+
+int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
+  bytesRead = 0;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_READ)) return fault;
+  if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
+  const uint32_t allowed = hostsim::ReadAllowance(count);
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (bytesRead < allowed) {
+    DWORD n = 0;
+    if (!::ReadFile(AsHandle(handle_), out + bytesRead, allowed - bytesRead, &n, nullptr)) {
+      return LastFailure();
+    }
+    if (n == 0) break;  // end of file
+    bytesRead += n;
+  }
+  return 0;
+}
+
+int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) {
+  bytesWritten = 0;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_WRITE)) return fault;
+  if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (bytesWritten < count) {
+    DWORD n = 0;
+    if (!::WriteFile(AsHandle(handle_), in + bytesWritten, count - bytesWritten, &n, nullptr)) {
+      return LastFailure();
+    }
+    if (n == 0) return Failure(ERROR_WRITE_FAULT);
+    bytesWritten += n;
+  }
+  return 0;
+}
+
+int32_t File::Close() {
+  if (handle_ == -1) return 0;
+  ::CloseHandle(AsHandle(handle_));
+  handle_ = -1;
+  return 0;
+}
+
+}  // namespace ZUT
