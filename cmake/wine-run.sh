@@ -14,7 +14,9 @@ if [ ! -f "$prefix/.dz-ready" ]; then
   (
     flock 9
     if [ ! -f "$prefix/.dz-ready" ]; then
-      wineboot -i >/dev/null 2>&1
+      # Without the .NET and HTML engines, which nothing here needs and
+      # which would be offered for download.
+      WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$prefix.boot.log" 2>&1
       # The registry reaches the disk when the server ends.
       wineserver -w
       touch "$prefix/.dz-ready"

@@ -24,4 +24,16 @@ sanitizer_stage() {
 }
 sanitizer_stage
 
+# The same suite for Windows: cross-built with mingw-w64, every test program
+# run under Wine in a prefix inside the build folder, which the first program
+# to run creates.
+windows_stage() {
+  log "Windows build and tests, under Wine"
+  export WINEDEBUG=-all
+  configure_and_build "$BUILD/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
+  ctest --test-dir "$BUILD/windows" --output-on-failure -j "$JOBS"
+}
+windows_stage
+
 log "all tests passed"
