@@ -36,13 +36,6 @@ bool OsPath(const ZUT::UTF16String& path, std::wstring& out) {
 
 namespace ZUT {
 
-File::File() : handle_(-1) { hostsim::FileConstructed(); }
-
-File::~File() {
-  Close();
-  hostsim::FileDestroyed();
-}
-
 int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
                      FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
                      FileAttributesFlags::Type, bool) {

@@ -32,6 +32,11 @@ windows_stage() {
   export WINEDEBUG=-all
   configure_and_build "$BUILD/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
+  # The differential fixtures are written by the Linux build, with
+  # libsndfile; the Windows programs read them through Wine's name of that folder.
+  DZ_FIXTURE_DIR="$("$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" \
+    winepath -w "$BUILD/linux/tests/aiff_fixtures" | tr -d '\r')"
+  export DZ_FIXTURE_DIR
   ctest --test-dir "$BUILD/windows" --output-on-failure -j "$JOBS"
 }
 windows_stage
