@@ -8,7 +8,7 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Debian packages the build, the tests, the demo and the benchmarks use.
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
           libbenchmark-dev libsndfile1-dev sndfile-tools sox librsvg2-bin
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 valgrind)
 
 log() { printf '\n== %s\n' "$*"; }
 
