@@ -36,18 +36,20 @@ void CopyStereoSse2(const float* frames, uint32_t, uint32_t channel, float* dest
   }
 }
 
-// Eight frames per step; the shuffle works within 128-bit halves, so the
-// 64-bit quarters are put back in order afterwards.
+// Eight frames per step. The shuffle works within 128-bit halves, so each
+// vector is loaded as two halves four frames apart: frames 0-1 and 4-5, then
+// 2-3 and 6-7, which leaves the picked samples in frame order.
 template <uint32_t Channel>
 DZ_TARGET_AVX2 void CopyStereoAvx2(const float* frames, float* destination, uint32_t count) {
   constexpr int kLanes = Channel == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
   uint32_t j = 0;
   for (; count - j >= 8; j += 8) {
     const float* p = frames + size_t{j} * 2;
-    const __m256 mixed = _mm256_shuffle_ps(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8), kLanes);
-    const __m256d ordered =
-        _mm256_permute4x64_pd(_mm256_castps_pd(mixed), _MM_SHUFFLE(3, 1, 2, 0));
-    _mm256_storeu_ps(destination + j, _mm256_castpd_ps(ordered));
+    const __m256 first =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 8), 1);
+    const __m256 second =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 12), 1);
+    _mm256_storeu_ps(destination + j, _mm256_shuffle_ps(first, second, kLanes));
   }
   CopyStereoSse2<Channel>(frames + size_t{j} * 2, destination + j, count - j);
 }

@@ -37,17 +37,21 @@ DZ_TARGET_AVX2 void Int8Avx2(const uint8_t* source, float* destination, uint32_t
   DecodeSamples<sample::Int8>(source + k, destination + k, count - k);
 }
 
+// Eight samples from each 16-byte load, read twice into both halves: each
+// lane takes its sample's two bytes into its upper half, so the integer is
+// the sample times 2^16, converted exactly and scaled by 2^-31.
 template <bool BigEndian>
 DZ_TARGET_AVX2 void Int16Avx2(const uint8_t* source, float* destination, uint32_t count) {
-  const __m256 scale = _mm256_set1_ps(0x1p-15f);
-  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14,  //
-                                        1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256 scale = _mm256_set1_ps(0x1p-31f);
+  const __m256i place =
+      BigEndian ? _mm256_setr_epi8(-1, -1, 1, 0, -1, -1, 3, 2, -1, -1, 5, 4, -1, -1, 7, 6,  //
+                                   -1, -1, 9, 8, -1, -1, 11, 10, -1, -1, 13, 12, -1, -1, 15, 14)
+                : _mm256_setr_epi8(-1, -1, 0, 1, -1, -1, 2, 3, -1, -1, 4, 5, -1, -1, 6, 7,  //
+                                   -1, -1, 8, 9, -1, -1, 10, 11, -1, -1, 12, 13, -1, -1, 14, 15);
   uint32_t k = 0;
-  for (; count - k >= 16; k += 16) {
-    __m256i words = Load256(source + size_t{k} * 2);
-    if constexpr (BigEndian) words = _mm256_shuffle_epi8(words, swap);
-    StoreScaled8(destination + k, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(words)), scale);
-    StoreScaled8(destination + k + 8, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(words, 1)), scale);
+  for (; count - k >= 8; k += 8) {
+    const __m256i both = _mm256_broadcastsi128_si256(Load128(source + size_t{k} * 2));
+    StoreScaled8(destination + k, _mm256_shuffle_epi8(both, place), scale);
   }
   if constexpr (BigEndian) {
     DecodeSamples<sample::Int16BE>(source + size_t{k} * 2, destination + k, count - k);
