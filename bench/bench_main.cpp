@@ -20,6 +20,7 @@
 #include "bench/plugin_host.h"
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
+#include "bench/scratch_folder.h"
 #include "bench/summary.h"
 #include "bench/trim_benchmarks.h"
 #include "entry/result.h"
@@ -85,24 +86,6 @@ std::string PluginPath() {
   return overridden != nullptr && *overridden != '\0' ? overridden : DZ_PLUGIN_PATH;
 }
 
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() / ("dz-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Whether the plug-in imports audio yet, tried on a generated file.
 bool PluginReads(const bench::PluginLibrary& plugin, const bench::AudioFile& file) {
   const bench::PluginFile probe(plugin, file.path);
@@ -158,7 +141,9 @@ int Run(int argc, char** argv) {
   plugin.Call(static_cast<uint32_t>(Selector::Init), reinterpret_cast<intptr_t>(initRecord.data()),
               0);
 
-  const ScratchFolder folder;
+  std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif"};
+  for (const Format& format : kFormats) names.push_back(format.key + ".aif");
+  const bench::ScratchFolder folder(names);
   std::printf("Writing %zu files of %.0f MB of samples with libsndfile...\n", kFormats.size(),
               static_cast<double>(options.sampleBytes) / 1e6);
   std::vector<bench::AudioFile> audio;

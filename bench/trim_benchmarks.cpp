@@ -32,6 +32,8 @@ void Copy(benchmark::State& state, const AudioFile& source,
   std::vector<uint8_t> piece(uint64_t{kPieceFrames} * source.frameBytes);
   const int in = ::open(source.path.c_str(), O_RDONLY);
   for (auto _ : state) {
+    // A new file each time, as TrimFile makes one.
+    ::unlink(destination.c_str());
     const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     bool failed =
         in < 0 || out < 0 || ::lseek(in, static_cast<off_t>(source.dataOffset), SEEK_SET) < 0;
