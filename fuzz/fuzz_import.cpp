@@ -1,0 +1,313 @@
+// The host's whole order of calls on one file made of the input's bytes:
+// OpenFile, GetFileInfo, audio requests whose ranges come from the input,
+// CheckTrim, TrimFile of a range, the trimmed file read back, CloseFile and
+// DisposePrivateData. Besides the sanitizers it checks what a host relies on:
+// answers from the result table, frames past the end delivered as zeros,
+// integer samples within full scale, the same frames read twice alike, a
+// trimmed file holding the source's frames, no file object left behind and
+// the source file unchanged.
+//
+// Input: kOptionBytes option bytes, then the file.
+#include "aiff/aiff_layout.h"
+#include "fuzz/fuzz_support.h"
+#include "hostsim/hostsim_control.h"
+#include "tests/fixtures/host_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using fixtures::Channels;
+using fixtures::FileInfo;
+using fixtures::HostSession;
+
+constexpr size_t kOptionBytes = 16;
+constexpr int kRequests = 4;
+constexpr uint32_t kImportAudio = 25;
+constexpr uint32_t kReadSequentialAudio = 30;
+constexpr uint32_t kMaxOutputChannels = 6;
+
+// Frames requested from one input at most, so that each input ends quickly.
+uint32_t FrameBudget(size_t fileSize) {
+  return static_cast<uint32_t>(std::min<size_t>(2048 + 4 * fileSize, 65536));
+}
+
+bool Described(int32_t result) {
+  return result == ToInt(Result::NoError) || result == ToInt(Result::MoreChannelsFollow) ||
+         result == ToInt(Result::LastChannel);
+}
+
+bool IsIntegerType(uint32_t sampleType) {
+  return sampleType == 1 || sampleType == 8 || sampleType == 9 || sampleType == 10;
+}
+
+// Frames decode independently of the block they were read in, except for a
+// sample size reported as Other, whose block is decoded as 16-bit values.
+bool FramesAreStable(uint32_t sampleType) { return sampleType != 14; }
+
+int64_t PickStart(uint8_t choice, int64_t total) {
+  const int64_t low = choice & 63;
+  switch (choice >> 6) {
+    case 0: return low;
+    case 1: return total - low;
+    case 2: return total / 64 * low;
+    default: return -1;  // continue at the handler's position
+  }
+}
+
+uint32_t PickCount(uint8_t choice, uint32_t budgetLeft) {
+  const uint32_t count = (choice & 0x80) != 0 ? (choice & 0x7Fu) * 97u + 1u : choice;
+  return std::min(count, budgetLeft);
+}
+
+bool SameBits(const Channels& a, const Channels& b, uint32_t frames) {
+  if (a.size() != b.size()) return false;
+  for (size_t c = 0; c < a.size(); ++c) {
+    if (std::memcmp(a[c].data(), b[c].data(), frames * sizeof(float)) != 0) return false;
+  }
+  return true;
+}
+
+// What every successful delivery of `count` frames from `frame` must hold.
+void CheckDelivery(const Channels& out, int64_t frame, uint32_t count, const FileInfo& info) {
+  const int64_t fromFile = std::clamp<int64_t>(info.frames - frame, 0, count);
+  for (const auto& buffer : out) {
+    for (int64_t i = 0; i < static_cast<int64_t>(count); ++i) {
+      const float value = buffer[static_cast<size_t>(i)];
+      if (i >= fromFile) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        fuzz::Check(bits == 0, "a frame past the end is not +0.0", frame + i, info.frames);
+      } else if (IsIntegerType(info.sampleType)) {
+        fuzz::Check(value >= -1.0f && value <= 1.0f, "an integer sample beyond full scale", frame + i);
+      }
+    }
+  }
+}
+
+struct Delivery {
+  int64_t frame;
+  uint32_t count;
+  Channels samples;
+};
+
+// Where the host's position stands, as far as it can be known from outside.
+struct PositionModel {
+  bool positionKnown = true;
+  int64_t position = -1;
+  bool sequentialKnown = true;
+  int64_t sequential = 0;
+};
+
+// The frame-size estimate that bounds a trim's range, from the first COMM
+// chunk; a sample is taken as 4 bytes at least, which covers "fl32".
+uint64_t FrameBytesBound(const uint8_t* file, size_t size) {
+  const auto comm = fuzz::WalkInMemory(file, size, aiff::kComm, aiff::comm::kSampleSize + 2);
+  if (!comm.has_value() || *comm == 0) return 1;
+  const uint8_t* image = file + *comm;
+  const int channels = static_cast<int16_t>(be16(image + aiff::comm::kNumChannels));
+  const int bits = static_cast<int16_t>(be16(image + aiff::comm::kSampleSize));
+  const uint64_t sampleBytes = std::max<uint64_t>(4, (static_cast<uint64_t>(std::abs(bits)) + 7) / 8);
+  return std::max<uint64_t>(1, static_cast<uint64_t>(std::abs(channels)) * sampleBytes);
+}
+
+class ImportRun {
+ public:
+  ImportRun(const uint8_t* data, size_t size)
+      : options_(data, size, kOptionBytes),
+        file_(data + options_.Used()),
+        fileSize_(size - options_.Used()),
+        budget_(FrameBudget(fileSize_)) {}
+
+  void Run() {
+    const auto source = fuzz::ScratchFolder() / "source.aif";
+    const auto trimmed = fuzz::ScratchFolder() / "trimmed.aif";
+    fuzz::WriteBytes(source, file_, fileSize_);
+    std::filesystem::remove(trimmed);
+    sourcePath_ = source.u16string();
+    trimmedPath_ = trimmed.u16string();
+
+    const uint8_t flags = options_.Next();
+    multipleSequences_ = (flags & 1) != 0;
+    channelIndex_ = static_cast<int8_t>(options_.Next());
+    hostsim_fault_reset();
+    hostsim_set_multiple_sequences(multipleSequences_ ? 1 : 0);
+    const int32_t baseline = hostsim_live_files();
+
+    {
+      HostSession session(&xImportEntry);
+      const int32_t opened = session.Open(sourcePath_);
+      fuzz::Check(opened == 0, "OpenFile of an existing file failed", opened);
+      info_ = session.GetFileInfo(channelIndex_);
+      CheckInfo(info_);
+      for (int i = 0; i < kRequests; ++i) Request(session);
+      Reread(session);
+      const int32_t trimCheck = session.CheckTrim();
+      fuzz::Check(trimCheck == 0, "CheckTrim after GetFileInfo refused", trimCheck);
+      Trim(options_.Next(), options_.Next());
+      fuzz::Check(session.Close() == 0 && session.Dispose() == 0, "CloseFile or DisposePrivateData failed");
+    }
+
+    fuzz::Check(hostsim_live_files() == baseline, "a file object was left behind", hostsim_live_files(), baseline);
+    const std::vector<uint8_t> after = fuzz::ReadBytes(source);
+    fuzz::Check(after.size() == fileSize_ && std::equal(after.begin(), after.end(), file_),
+                "the source file changed");
+  }
+
+ private:
+  static void CheckInfo(const FileInfo& info) {
+    fuzz::Check(fuzz::IsNamedResult(info.result) && info.result >= 0, "GetFileInfo answer", info.result);
+    fuzz::Check(info.onlyItsFieldsWritten, "GetFileInfo wrote outside its fields");
+    if (!Described(info.result)) return;
+    fuzz::Check(info.channels <= kMaxOutputChannels, "more than six channels delivered", info.channels);
+    fuzz::Check(info.frames >= 0 && info.frames <= 0xFFFFFFFFll, "frame count", info.frames);
+  }
+
+  uint32_t TakeBudget(uint8_t choice) {
+    const uint32_t count = PickCount(choice, budget_);
+    budget_ -= count;
+    return count;
+  }
+
+  // One request chosen by three option bytes.
+  void Request(HostSession& session) {
+    const uint8_t kind = options_.Next();
+    const uint8_t start = options_.Next();
+    const uint8_t count = options_.Next();
+    switch (kind % 6) {
+      case 0:
+      case 1:
+        Import(session, kImportAudio, PickStart(start, info_.frames), TakeBudget(count));
+        break;
+      case 2:
+        Import(session, kReadSequentialAudio, 0, TakeBudget(count));
+        break;
+      case 3:
+        fuzz::Check(session.ResetSequential() == 0, "ResetSequentialAudio failed");
+        model_.sequential = 0;
+        model_.sequentialKnown = true;
+        break;
+      case 4: {
+        // Close and open again with the same private data: reading goes on.
+        fuzz::Check(session.Close() == 0, "CloseFile failed");
+        const int32_t reopened = session.Open(sourcePath_);
+        fuzz::Check(reopened == 0, "OpenFile again failed", reopened);
+        break;
+      }
+      default: {
+        // Asked again, the same file is described alike, by a new handler.
+        const FileInfo again = session.GetFileInfo(channelIndex_);
+        fuzz::Check(again.result == info_.result && again.channels == info_.channels &&
+                        again.frames == info_.frames && again.sampleType == info_.sampleType,
+                    "GetFileInfo answered differently the second time", again.result, info_.result);
+        model_.position = -1;
+        model_.positionKnown = true;
+        deliveries_.clear();
+        break;
+      }
+    }
+  }
+
+  void Import(HostSession& session, uint32_t selector, int64_t start, uint32_t count) {
+    Channels out;
+    int64_t used = start;
+    const bool sequential = selector == kReadSequentialAudio;
+    // After a failed description the host has no channel count; six buffers
+    // cover every count the plug-in may deliver.
+    const uint32_t channels = Described(info_.result) ? info_.channels : kMaxOutputChannels;
+    const int32_t result = session.Import(selector, start, count, channels, out, &used);
+    fuzz::Check(fuzz::IsAudioResult(result), "audio request answer", result);
+    if (!Described(info_.result)) return;  // what such a file answers is the plug-in's choice
+
+    if (sequential && model_.sequentialKnown) {
+      fuzz::Check(used == model_.sequential, "ReadSequentialAudio started elsewhere", used, model_.sequential);
+    }
+    // The frame the request starts from: a sequential one shows it in the
+    // record, a negative start continues at the position.
+    const bool fromPosition = !sequential && start < 0;
+    const int64_t frame = fromPosition ? model_.position : used;
+    const bool frameKnown = (!fromPosition || model_.positionKnown) && frame >= 0;
+    if (frameKnown && frame > info_.frames) {
+      fuzz::Check(result == ToInt(Result::AudioRequestRejected), "a start past the end was not rejected",
+                  frame, result);
+    }
+    if (result == 0) {
+      // A start before the first delivery (frame -1) means what the plug-in chose.
+      model_.positionKnown = frameKnown;
+      if (frameKnown) {
+        CheckDelivery(out, frame, count, info_);
+        model_.position = std::min(frame + static_cast<int64_t>(count), info_.frames);
+        if (FramesAreStable(info_.sampleType)) deliveries_.push_back(Delivery{frame, count, std::move(out)});
+      }
+    }
+    if (sequential) {
+      model_.sequential = model_.position;
+      model_.sequentialKnown = model_.positionKnown;
+    }
+  }
+
+  // Every range delivered comes back alike when asked for again by its frame.
+  void Reread(HostSession& session) {
+    for (const Delivery& delivery : deliveries_) {
+      Channels again;
+      const int32_t result =
+          session.Import(kImportAudio, delivery.frame, delivery.count, info_.channels, again);
+      fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame, result);
+      fuzz::Check(SameBits(delivery.samples, again, delivery.count), "a range read again differs",
+                  delivery.frame, delivery.count);
+    }
+  }
+
+  void Trim(uint8_t startChoice, uint8_t countChoice) {
+    const auto start = static_cast<uint32_t>(std::clamp<int64_t>(PickStart(startChoice, info_.frames), 0, 0xFFFFFFFFll));
+    const uint64_t frameBytes = FrameBytesBound(file_, fileSize_);
+    const auto maxFrames = static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t{1} << 22) / frameBytes, 1, budget_ + 1));
+    const uint32_t count = PickCount(countChoice, maxFrames);
+
+    const int32_t result = HostSession::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
+    fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
+    if (result != 0 || !Described(info_.result)) return;
+
+    // The trimmed file is described like its source and holds its frames.
+    HostSession source(&xImportEntry);
+    HostSession copy(&xImportEntry);
+    fuzz::Check(source.Open(sourcePath_) == 0 && copy.Open(trimmedPath_) == 0, "cannot open the trim's files");
+    const FileInfo sourceInfo = source.GetFileInfo(channelIndex_);
+    const FileInfo copyInfo = copy.GetFileInfo(channelIndex_);
+    fuzz::Check(copyInfo.result == sourceInfo.result && copyInfo.channels == sourceInfo.channels &&
+                    copyInfo.sampleType == sourceInfo.sampleType &&
+                    std::memcmp(&copyInfo.sampleRate, &sourceInfo.sampleRate, sizeof(float)) == 0,
+                "the trimmed file is described differently", copyInfo.result, sourceInfo.result);
+    fuzz::Check(copyInfo.frames == count, "the trimmed file's frame count", copyInfo.frames, count);
+    if (start >= info_.frames || !FramesAreStable(info_.sampleType)) return;
+
+    const auto frames = static_cast<uint32_t>(std::min<int64_t>(count, info_.frames - start));
+    Channels fromSource;
+    Channels fromCopy;
+    if (source.Import(kImportAudio, start, frames, info_.channels, fromSource) != 0) return;
+    const int32_t copied = copy.Import(kImportAudio, 0, frames, info_.channels, fromCopy);
+    fuzz::Check(copied == 0, "the trimmed file's frames cannot be read", copied);
+    fuzz::Check(SameBits(fromSource, fromCopy, frames), "the trimmed file's frames differ from the source's",
+                start, frames);
+  }
+
+  fuzz::OptionBytes options_;
+  const uint8_t* file_;
+  size_t fileSize_;
+  uint32_t budget_;
+  std::u16string sourcePath_;
+  std::u16string trimmedPath_;
+  bool multipleSequences_ = false;
+  int32_t channelIndex_ = 0;
+  FileInfo info_;
+  PositionModel model_;
+  std::vector<Delivery> deliveries_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ImportRun(data, size).Run();
+  return 0;
+}
