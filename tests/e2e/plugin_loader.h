@@ -33,6 +33,7 @@ class Plugin {
   Plugin& operator=(const Plugin&) = delete;
 
   bool Loaded() const { return entry_ != nullptr; }
+  XImportEntryFn Entry() const { return entry_; }
 
   int32_t Call(uint32_t selector, intptr_t param1 = 0, intptr_t param2 = 0,
                void* stdParms = nullptr) const {
