@@ -2,6 +2,7 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "aiff/read_fully.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,18 +19,19 @@ uint64_t NextChunkStart(uint32_t start, uint32_t ckSize) {
   return uint64_t{start} + chunk::kHeaderSize + ckSize + (ckSize & 1u);
 }
 
-// One read at `offset`: its failure, or 0 with `delivered` set and the image
-// past the delivered bytes cleared.
+// One read at `offset`; answers its failure, else the bytes it delivered,
+// with the rest of the image cleared. A failed seek would leave the read at
+// another place in the file, so it fails the read.
 int32_t ReadAt(ZUT::File& file, uint32_t offset, uint8_t* image, uint32_t byteCount,
                uint32_t& delivered) {
-  file.SetFilePointer(int64_t{offset}, ZUT::FilePointerMoveMethod::Begin);
   delivered = 0;
-  const int32_t read = file.Read(image, byteCount, delivered);
+  const int32_t sought = file.SetFilePointer(int64_t{offset}, ZUT::FilePointerMoveMethod::Begin);
+  if (sought < 0) return sought;
+  const int32_t read = ReadFully(file, image, byteCount, delivered);
   if (read < 0) {
     delivered = 0;
     return read;
   }
-  delivered = std::min(delivered, byteCount);
   std::memset(image + delivered, 0, byteCount - delivered);
   return 0;
 }

@@ -32,7 +32,9 @@ struct WalkCase {
   Bytes file;
   uint32_t id;
   int32_t offset;  // FindChunk's answer
-  uint32_t reads;  // reads the walk took
+  uint32_t reads;  // reads the walk took: the end of the file takes one more,
+                   // that finds nothing after a read cut short, or confirms a
+                   // read that found nothing
 };
 
 TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
@@ -66,8 +68,8 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
          return file;
        }(),
        aiff::kComm, 12, 1},
-      {"a file shorter than 44 bytes ends the COMM search at its first read",
-       AiffBuilder().Chunk("COMM", kComm).Build(), aiff::kComm, 0, 1},
+      {"a file shorter than 44 bytes ends the COMM search at its first chunk",
+       AiffBuilder().Chunk("COMM", kComm).Build(), aiff::kComm, 0, 2},
       {"an empty SSND chunk that ends the file is found",
        AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData({})).Build(), aiff::kSsnd, 38, 2},
       {"the walk goes on past the FORM's declared end",
@@ -88,7 +90,7 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
       {"an odd size of 2^32 - 1 whose pad byte would wrap ends the walk",
        AiffBuilder().RawChunk("WRAP", 0xFFFFFFFFu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
       {"a chunk past the end of the file ends the walk",
-       AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
+       AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 3},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,14 +147,29 @@ TEST_F(ChunkReader, FailedReadAtAChunkStartIsAnsweredUnchanged) {
   EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 1u);
 }
 
-TEST_F(ChunkReader, FailedSeekIsNotDetected) {
+TEST_F(ChunkReader, FailedSeekFailsTheWalkLikeAFailedRead) {
   const Bytes file = AiffBuilder().Chunk("COMM", kComm).Raw(Filler(20, 0)).Build();
   fixtures::HostFile host(file);
   uint8_t image[aiff::comm::kImageSize];
-  // The position is still where the open left it, at 0: the walk reads the
-  // FORM header instead of a chunk and steps by the FORM's ckSize.
+  // The position would still be where the open left it, at 0: read there, the
+  // FORM header would pass for a chunk.
   hostsim_fault_fail(HOSTSIM_OP_SEEK, 1, -3);
-  EXPECT_EQ(FindChunk(host.file(), aiff::kComm, image, sizeof image), 0);
+  EXPECT_EQ(FindChunk(host.file(), aiff::kComm, image, sizeof image), -3);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 0u);
+}
+
+TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
+  const Bytes file =
+      AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1), 4)).Build();
+  fixtures::HostFile host(file);
+  for (uint32_t bytes : {0u, 5u}) {
+    SCOPED_TRACE(bytes);
+    // Cut short at the SSND chunk's header, the walk would end without it and
+    // the frames would be read from the start of the file.
+    hostsim_fault_reset();
+    hostsim_fault_short_read(2, bytes);
+    EXPECT_EQ(FindSoundDataOffset(host.file()), 58);
+  }
 }
 
 TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
