@@ -1,5 +1,6 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "aiff/read_fully.h"
 #include "entry/handlers.h"
 #include "trim/trim_source.h"
 
@@ -40,10 +41,10 @@ bool WriteHeaders(ZUT::File& destination, TrimSource& source, const TrimPlan& pl
          Write(destination, ssndHeader, ssnd::kImageSize);
 }
 
-// Moves the frames piece by piece, bytes unchanged. A read that delivers less
-// than asked is the end of the source: the rest of the range is written as
-// silent frames, so the file holds what its sizes declare and no byte that no
-// read delivered.
+// Moves the frames piece by piece, bytes unchanged. A piece that the source
+// cannot fill reaches its end: the rest of the range is written as silent
+// frames, so the file holds what its sizes declare and no byte that no read
+// delivered.
 Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& plan, uint8_t* buffer,
                   uint32_t& written) {
   if (source.SetFilePointer(plan.copyStart, ZUT::FilePointerMoveMethod::Begin) < 0) {
@@ -54,8 +55,7 @@ Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& pla
     const uint32_t piece = std::min(plan.dataBytes - written, plan.bufferBytes);
     uint32_t delivered = 0;
     if (!sourceEnded) {
-      if (source.Read(buffer, piece, delivered) < 0) return Result::WriteFailed;
-      delivered = std::min(delivered, piece);
+      if (ReadFully(source, buffer, piece, delivered) < 0) return Result::WriteFailed;
       sourceEnded = delivered < piece;
     }
     std::memset(buffer + delivered, 0, piece - delivered);
@@ -65,20 +65,19 @@ Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& pla
   return Result::NoError;
 }
 
-// The pad byte after odd data (not counted by the FORM ckSize, so a failure
-// to write it goes unreported), then the FORM ckSize in place.
+// The pad byte after odd data, then the FORM ckSize in place. The pad byte is
+// not counted by the FORM ckSize, but a file without it is incomplete: its
+// failed write fails the trim, after the size is written all the same.
 Result FinishForm(ZUT::File& destination, const TrimPlan& plan, uint32_t written) {
-  if (written & 1u) {
-    const uint8_t pad = 0;
-    Write(destination, &pad, 1);
-  }
+  const uint8_t pad = 0;
+  const bool padded = (written & 1u) == 0 || Write(destination, &pad, 1);
   // Without the seek the size would land after the data.
   if (destination.SetFilePointer(form::kCkSize, ZUT::FilePointerMoveMethod::Begin) < 0) {
     return Result::WriteFailed;
   }
   uint8_t size[4];
   putBe32(size, plan.formCkSize);
-  return Write(destination, size, sizeof size) ? Result::NoError : Result::WriteFailed;
+  return Write(destination, size, sizeof size) && padded ? Result::NoError : Result::WriteFailed;
 }
 
 Result Trim(void* trimSourceRecord, void* trimRecord) {

@@ -2,6 +2,7 @@
 
 #include "aiff/big_endian.h"
 #include "aiff/chunk_reader.h"
+#include "aiff/read_fully.h"
 #include "aiff/sample_width.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ constexpr uint64_t CommBytes(uint32_t ckSize) {
 bool ReadExactly(ZUT::File& file, int64_t offset, uint8_t* bytes, uint32_t count) {
   if (file.SetFilePointer(offset, ZUT::FilePointerMoveMethod::Begin) < 0) return false;
   uint32_t delivered = 0;
-  return file.Read(bytes, count, delivered) >= 0 && delivered == count;
+  return ReadFully(file, bytes, count, delivered) >= 0 && delivered == count;
 }
 
 }  // namespace

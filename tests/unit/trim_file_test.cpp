@@ -206,10 +206,9 @@ TEST_F(TrimFileTest, CopiesInPiecesOf65536Frames) {
 }
 
 enum class After {
-  Untouched,   // the file that was at the destination
-  Missing,     // deleted, nothing created
-  Prefix,      // the first `bytes` of the trimmed file
-  ZerosAfter,  // the whole trimmed file, frames zero after `bytes` data bytes
+  Untouched,  // the file that was at the destination
+  Missing,    // deleted, nothing created
+  Prefix,     // the first `bytes` of the trimmed file
 };
 
 struct FailureCase {
@@ -235,7 +234,7 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
        false},
       {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable, After::Prefix, 0,
        false},
-      {"short FORM header read", -1, 1, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
+      {"short FORM header read, continued", -1, 1, Result::NoError, After::Prefix, 254, false},
       {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable, After::Prefix,
        0, false},
       {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable,
@@ -244,14 +243,13 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
        false},
       {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable, After::Prefix, 0,
        false},
-      {"short COMM chunk read", -1, 5, Result::SourceHeaderUnreadable, After::Prefix, 0, false},
+      {"short COMM chunk read, continued", -1, 5, Result::NoError, After::Prefix, 254, false},
       {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed, After::Prefix, 0, false},
       {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed, After::Prefix, 12, true},
       {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed, After::Prefix, 38, true},
       {"copy seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed, After::Prefix, 54, false},
       {"copy read", HOSTSIM_OP_READ, 6, Result::WriteFailed, After::Prefix, 54, false},
-      {"short copy read: the rest is zero frames", -1, 6, Result::NoError, After::ZerosAfter, 101,
-       false},
+      {"short copy read, continued", -1, 6, Result::NoError, After::Prefix, 254, false},
       {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed, After::Prefix, 54, false},
       {"FORM ckSize seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed, After::Prefix, 254, true},
       {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed, After::Prefix, 254, true},
@@ -264,9 +262,8 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
     SCOPED_TRACE(c.name);
     Prepare(source, existing);
     if (c.op < 0) {
-      // A header read delivers 3 bytes; the copy delivers the bytes the case keeps.
-      hostsim_fault_short_read(c.nth,
-                               c.after == After::ZerosAfter ? static_cast<uint32_t>(c.bytes) : 3);
+      // The read delivers 3 bytes; the reads that continue it deliver the rest.
+      hostsim_fault_short_read(c.nth, 3);
     } else {
       hostsim_fault_fail(c.op, c.nth, -5);
     }
@@ -284,12 +281,6 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
         Bytes expected(trimmed.begin(), trimmed.begin() + static_cast<ptrdiff_t>(c.bytes));
         if (c.sourceCkSize) std::copy(source.begin() + 4, source.begin() + 8, expected.begin() + 4);
         EXPECT_EQ(written, expected);
-        break;
-      }
-      case After::ZerosAfter: {
-        Bytes delivered = Slice(frames, 0, frames.size());
-        std::fill(delivered.begin() + static_cast<ptrdiff_t>(c.bytes), delivered.end(), 0);
-        EXPECT_EQ(written, Trimmed(source, 12, 50, delivered));
         break;
       }
       case After::Missing:
