@@ -108,8 +108,10 @@ bool IsExpectedFailure(StepKind kind, int32_t result) {
       return result == ToInt(Result::FileUnreadable);
     case StepKind::Import:
     case StepKind::Sequential:
+      // Rejected: a failed read in the search for the sample data leaves the
+      // file without a place to read frames from.
       return result == ToInt(Result::NoFramesRead) || result == ToInt(Result::SeekFailed) ||
-             result == kInjected;
+             result == kInjected || result == ToInt(Result::AudioRequestRejected);
     default:
       return false;
   }
