@@ -50,6 +50,12 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source) {
   if (FormCkSize(CommBytes(source.commCkSize), 0) > kMaxCkSize) return Result::WriteFailed;
 
   const uint32_t chunkBytes = chunk::kHeaderSize + source.commCkSize;
+  // The size is the file's word: the chunk's last byte must be there before
+  // memory is taken for it, or a few bytes could claim gigabytes.
+  uint8_t lastByte;
+  if (!ReadExactly(file, int64_t{at} + chunkBytes - 1, &lastByte, 1)) {
+    return Result::SourceHeaderUnreadable;
+  }
   source.comm = std::make_unique_for_overwrite<uint8_t[]>(CommBytes(source.commCkSize));
   if (!ReadExactly(file, at, source.comm.get(), chunkBytes)) return Result::SourceHeaderUnreadable;
   if (source.commCkSize & 1u) source.comm[chunkBytes] = 0;

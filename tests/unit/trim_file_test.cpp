@@ -222,8 +222,9 @@ struct FailureCase {
 };
 
 TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
-  // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; COMM
-  // chunk; the one piece. Seeks alike, then the destination's seek to 4.
+  // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; the
+  // COMM chunk's last byte; COMM chunk; the one piece. Seeks alike, then the
+  // destination's seek to 4.
   // Writes: FORM header, COMM, SSND header, the piece, the FORM ckSize.
   const FailureCase cases[] = {
       {"source open", HOSTSIM_OP_CREATE, 1, Result::SourceOpenFailed, After::Untouched, 0, false},
@@ -241,17 +242,19 @@ TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
        After::Prefix, 0, false},
       {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable, After::Prefix, 0,
        false},
-      {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable, After::Prefix, 0,
+      {"COMM chunk's last byte read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable,
+       After::Prefix, 0, false},
+      {"COMM chunk read", HOSTSIM_OP_READ, 6, Result::SourceHeaderUnreadable, After::Prefix, 0,
        false},
-      {"short COMM chunk read, continued", -1, 5, Result::NoError, After::Prefix, 254, false},
+      {"short COMM chunk read, continued", -1, 6, Result::NoError, After::Prefix, 254, false},
       {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed, After::Prefix, 0, false},
       {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed, After::Prefix, 12, true},
       {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed, After::Prefix, 38, true},
-      {"copy seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed, After::Prefix, 54, false},
-      {"copy read", HOSTSIM_OP_READ, 6, Result::WriteFailed, After::Prefix, 54, false},
-      {"short copy read, continued", -1, 6, Result::NoError, After::Prefix, 254, false},
+      {"copy seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed, After::Prefix, 54, false},
+      {"copy read", HOSTSIM_OP_READ, 7, Result::WriteFailed, After::Prefix, 54, false},
+      {"short copy read, continued", -1, 7, Result::NoError, After::Prefix, 254, false},
       {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed, After::Prefix, 54, false},
-      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed, After::Prefix, 254, true},
+      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 8, Result::WriteFailed, After::Prefix, 254, true},
       {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed, After::Prefix, 254, true},
   };
   const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(400));
