@@ -63,7 +63,7 @@ uint32_t PickCount(uint8_t choice, uint32_t budgetLeft) {
 
 bool SameBits(const Channels& a, const Channels& b, uint32_t frames) {
   if (a.size() != b.size()) return false;
-  for (size_t c = 0; c < a.size(); ++c) {
+  for (size_t c = 0; c < a.size() && frames != 0; ++c) {
     if (std::memcmp(a[c].data(), b[c].data(), frames * sizeof(float)) != 0) return false;
   }
   return true;

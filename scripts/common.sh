@@ -33,3 +33,15 @@ configure_and_build() {
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
+
+# The fuzz targets, built with clang and libFuzzer in their own directory, and
+# the seed corpus they start from. Only they are built there: they reach the
+# plug-in's code in process.
+FUZZ_TARGETS=(import chunks)
+fuzz_build() {
+  cmake -S "$ROOT" -B "$BUILD/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_FUZZ=ON -DDZ_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$BUILD/fuzz" -j "$JOBS" --target fuzz_seeds "${FUZZ_TARGETS[@]/#/fuzz_}"
+  rm -rf "$BUILD/fuzz/seeds"
+  "$BUILD/fuzz/fuzz/fuzz_seeds" "$BUILD/fuzz/seeds" >/dev/null
+}

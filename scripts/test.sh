@@ -14,11 +14,12 @@ sed -n '/^Goals/,$p' "$BUILD/bench-quick.txt"
 
 # The whole suite again with the plug-in, the stand-in and the tests built
 # with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer; any
-# finding ends its test with a failure.
+# finding ends its test with a failure, and so does an allocation of more than
+# 1 GiB, which no test needs and a file's sizes must not cause.
 sanitizer_stage() {
   log "Sanitizer build and tests"
   configure_and_build "$BUILD/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_SANITIZE=ON
-  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$BUILD/asan" --output-on-failure -j "$JOBS"
 }
@@ -40,5 +41,26 @@ windows_stage() {
   ctest --test-dir "$BUILD/windows" --output-on-failure -j "$JOBS"
 }
 windows_stage
+
+# A short fuzzing run of each target from its seeds; a crash, a leak or a
+# failed check of the target fails the stage. scripts/fuzz.sh runs long.
+fuzz_smoke_stage() {
+  log "Fuzzing smoke run, ${FUZZ_SECONDS:-45} s per target"
+  fuzz_build
+  for target in "${FUZZ_TARGETS[@]}"; do
+    local corpus output="$BUILD/fuzz/smoke-$target.log"
+    corpus="$(mktemp -d)"
+    if ! "$BUILD/fuzz/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-45}" -timeout=10 \
+        -dict="$ROOT/fuzz/aiff.dict" -artifact_prefix="$BUILD/fuzz/crash-$target-" \
+        "$corpus" "$BUILD/fuzz/seeds/$target" >"$output" 2>&1; then
+      tail -n 60 "$output"
+      rm -rf "$corpus"
+      return 1
+    fi
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$output" | sed "s/^/fuzz_$target: /"
+    rm -rf "$corpus"
+  done
+}
+fuzz_smoke_stage
 
 log "all tests passed"

@@ -155,7 +155,7 @@ bool SameBits(const Channels& a, const Channels& b) {
   if (a.size() != b.size()) return false;
   for (size_t c = 0; c < a.size(); ++c) {
     if (a[c].size() != b[c].size() ||
-        std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
+        (!a[c].empty() && std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)) {
       return false;
     }
   }
