@@ -82,10 +82,14 @@ CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image) {
   common.found = true;
   common.offset = search.lastOffset;
   common.imageBytes = search.delivered;
-  // An 18-byte chunk ends before the compression type; what follows it is
-  // another chunk's, so it reads as uncompressed.
-  if (be32(image + chunk::kCkSize) == comm::kPlainCkSize) {
-    std::memset(image + comm::kCompressionType, 0, comm::kCompressionTypeSize);
+  // Bytes of the compression type past the chunk's end are another chunk's
+  // and read as zero: an 18-byte chunk reads as uncompressed, and one that
+  // holds only part of a type cannot borrow the rest of "fl32".
+  const uint64_t chunkEnd = uint64_t{chunk::kHeaderSize} + be32(image + chunk::kCkSize);
+  constexpr uint32_t kTypeEnd = comm::kCompressionType + comm::kCompressionTypeSize;
+  if (chunkEnd < kTypeEnd) {
+    const auto from = static_cast<uint32_t>(std::max<uint64_t>(chunkEnd, comm::kCompressionType));
+    std::memset(image + from, 0, kTypeEnd - from);
   }
   return common;
 }
