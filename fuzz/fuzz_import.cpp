@@ -242,8 +242,10 @@ class ImportRun {
       }
     }
     if (sequential) {
+      // A sequential position of -1, left by a failure before any delivery,
+      // means what the plug-in chose.
       model_.sequential = model_.position;
-      model_.sequentialKnown = model_.positionKnown;
+      model_.sequentialKnown = model_.positionKnown && model_.position >= 0;
     }
   }
 
