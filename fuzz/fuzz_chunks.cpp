@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -76,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t soundData = FindSoundDataOffset(file);
   const auto ssnd = fuzz::WalkInMemory(data, size, aiff::kSsnd, aiff::ssnd::kImageSize);
   if (ssnd.has_value() && *ssnd > 0) {
-    const auto expected = static_cast<int32_t>(*ssnd + be32(data + *ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize);
+    // Past 4 GiB the sum does not wrap: it is out of reach like 2 GiB and more.
+    const uint64_t start = uint64_t{*ssnd} + be32(data + *ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize;
+    const int32_t expected = start > 0xFFFFFFFFull ? std::numeric_limits<int32_t>::min()
+                                                   : static_cast<int32_t>(static_cast<uint32_t>(start));
     fuzz::Check(soundData == expected, "sound data offset", soundData, expected);
   } else if (ssnd.has_value()) {
     fuzz::Check(soundData == 0, "a sound data offset without SSND", soundData);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace {
@@ -108,6 +109,13 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
   }
 }
 
+// An SSND chunk at 38 whose offset field says `offset`, whatever the file holds.
+Bytes WithSsndOffset(uint32_t offset) {
+  Bytes file = AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(8, 1))).Build();
+  for (int i = 0; i < 4; ++i) file[46 + static_cast<size_t>(i)] = static_cast<uint8_t>(offset >> (24 - 8 * i));
+  return file;
+}
+
 TEST_F(ChunkReader, SoundDataStartsAfterTheSsndHeaderAndItsOffset) {
   const struct {
     const char* name;
@@ -119,6 +127,10 @@ TEST_F(ChunkReader, SoundDataStartsAfterTheSsndHeaderAndItsOffset) {
       {"offset 4",
        AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(4, 1), 4)).Build(), 58},
       {"no SSND chunk", AiffBuilder().Chunk("COMM", kComm).Raw(Filler(20, 0)).Build(), 0},
+      {"sample data past 2 GiB is out of reach", WithSsndOffset(0x7FFFFFF0u),
+       static_cast<int32_t>(0x80000026u)},
+      {"an offset past 4 GiB does not wrap back into the headers", WithSsndOffset(0xFFFFFFFFu),
+       std::numeric_limits<int32_t>::min()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
