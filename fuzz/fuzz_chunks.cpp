@@ -1,14 +1,14 @@
 // The chunk walk and the 80-bit rate conversion alone, on a file made of the
 // input's bytes. Besides the sanitizers it checks each search against a walk
 // over the bytes in memory, and the conversion against its closed form.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "aiff/aiff_layout.h"
 #include "aiff/chunk_reader.h"
 #include "aiff/parse_header.h"
 #include "fuzz/fuzz_support.h"
-
-#include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace {
 
@@ -57,10 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto path = fuzz::ScratchFolder() / "chunks.aif";
   fuzz::WriteBytes(path, data, size);
   ZUT::File file;
-  const int32_t opened = file.Create(path.u16string(), ZUT::FileAccessFlags::Read,
-                                     ZUT::FileShareModeFlags::Read,
-                                     ZUT::FileCreateDispositionFlags::OpenExisting,
-                                     ZUT::FileAttributesFlags::Normal, false);
+  const int32_t opened = file.Create(
+      path.u16string(), ZUT::FileAccessFlags::Read, ZUT::FileShareModeFlags::Read,
+      ZUT::FileCreateDispositionFlags::OpenExisting, ZUT::FileAttributesFlags::Normal, false);
   fuzz::Check(opened == 0, "cannot open the input file", opened);
 
   const uint32_t formType = ReadFormType(file);
@@ -78,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto ssnd = fuzz::WalkInMemory(data, size, aiff::kSsnd, aiff::ssnd::kImageSize);
   if (ssnd.has_value() && *ssnd > 0) {
     // Past 4 GiB the sum does not wrap: it is out of reach like 2 GiB and more.
-    const uint64_t start = uint64_t{*ssnd} + be32(data + *ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize;
-    const int32_t expected = start > 0xFFFFFFFFull ? std::numeric_limits<int32_t>::min()
-                                                   : static_cast<int32_t>(static_cast<uint32_t>(start));
+    const uint64_t start =
+        uint64_t{*ssnd} + be32(data + *ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize;
+    const int32_t expected = start > 0xFFFFFFFFull
+                                 ? std::numeric_limits<int32_t>::min()
+                                 : static_cast<int32_t>(static_cast<uint32_t>(start));
     fuzz::Check(soundData == expected, "sound data offset", soundData, expected);
   } else if (ssnd.has_value()) {
     fuzz::Check(soundData == 0, "a sound data offset without SSND", soundData);

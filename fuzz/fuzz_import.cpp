@@ -8,13 +8,13 @@
 // the source file unchanged.
 //
 // Input: kOptionBytes option bytes, then the file.
+#include <algorithm>
+#include <cstring>
+
 #include "aiff/aiff_layout.h"
 #include "fuzz/fuzz_support.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/host_session.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -49,10 +49,14 @@ bool FramesAreStable(uint32_t sampleType) { return sampleType != 14; }
 int64_t PickStart(uint8_t choice, int64_t total) {
   const int64_t low = choice & 63;
   switch (choice >> 6) {
-    case 0: return low;
-    case 1: return total - low;
-    case 2: return total / 64 * low;
-    default: return -1;  // continue at the handler's position
+    case 0:
+      return low;
+    case 1:
+      return total - low;
+    case 2:
+      return total / 64 * low;
+    default:
+      return -1;  // continue at the handler's position
   }
 }
 
@@ -80,7 +84,8 @@ void CheckDelivery(const Channels& out, int64_t frame, uint32_t count, const Fil
         std::memcpy(&bits, &value, sizeof bits);
         fuzz::Check(bits == 0, "a frame past the end is not +0.0", frame + i, info.frames);
       } else if (IsIntegerType(info.sampleType)) {
-        fuzz::Check(value >= -1.0f && value <= 1.0f, "an integer sample beyond full scale", frame + i);
+        fuzz::Check(value >= -1.0f && value <= 1.0f, "an integer sample beyond full scale",
+                    frame + i);
       }
     }
   }
@@ -108,7 +113,8 @@ uint64_t FrameBytesBound(const uint8_t* file, size_t size) {
   const uint8_t* image = file + *comm;
   const int channels = static_cast<int16_t>(be16(image + aiff::comm::kNumChannels));
   const int bits = static_cast<int16_t>(be16(image + aiff::comm::kSampleSize));
-  const uint64_t sampleBytes = std::max<uint64_t>(4, (static_cast<uint64_t>(std::abs(bits)) + 7) / 8);
+  const uint64_t sampleBytes =
+      std::max<uint64_t>(4, (static_cast<uint64_t>(std::abs(bits)) + 7) / 8);
   return std::max<uint64_t>(1, static_cast<uint64_t>(std::abs(channels)) * sampleBytes);
 }
 
@@ -146,10 +152,12 @@ class ImportRun {
       const int32_t trimCheck = session.CheckTrim();
       fuzz::Check(trimCheck == 0, "CheckTrim after GetFileInfo refused", trimCheck);
       Trim(options_.Next(), options_.Next());
-      fuzz::Check(session.Close() == 0 && session.Dispose() == 0, "CloseFile or DisposePrivateData failed");
+      fuzz::Check(session.Close() == 0 && session.Dispose() == 0,
+                  "CloseFile or DisposePrivateData failed");
     }
 
-    fuzz::Check(hostsim_live_files() == baseline, "a file object was left behind", hostsim_live_files(), baseline);
+    fuzz::Check(hostsim_live_files() == baseline, "a file object was left behind",
+                hostsim_live_files(), baseline);
     const std::vector<uint8_t> after = fuzz::ReadBytes(source);
     fuzz::Check(after.size() == fileSize_ && std::equal(after.begin(), after.end(), file_),
                 "the source file changed");
@@ -157,10 +165,12 @@ class ImportRun {
 
  private:
   static void CheckInfo(const FileInfo& info) {
-    fuzz::Check(fuzz::IsNamedResult(info.result) && info.result >= 0, "GetFileInfo answer", info.result);
+    fuzz::Check(fuzz::IsNamedResult(info.result) && info.result >= 0, "GetFileInfo answer",
+                info.result);
     fuzz::Check(info.onlyItsFieldsWritten, "GetFileInfo wrote outside its fields");
     if (!Described(info.result)) return;
-    fuzz::Check(info.channels <= kMaxOutputChannels, "more than six channels delivered", info.channels);
+    fuzz::Check(info.channels <= kMaxOutputChannels, "more than six channels delivered",
+                info.channels);
     fuzz::Check(info.frames >= 0 && info.frames <= 0xFFFFFFFFll, "frame count", info.frames);
   }
 
@@ -221,7 +231,8 @@ class ImportRun {
     if (!Described(info_.result)) return;  // what such a file answers is the plug-in's choice
 
     if (sequential && model_.sequentialKnown) {
-      fuzz::Check(used == model_.sequential, "ReadSequentialAudio started elsewhere", used, model_.sequential);
+      fuzz::Check(used == model_.sequential, "ReadSequentialAudio started elsewhere", used,
+                  model_.sequential);
     }
     // The frame the request starts from: a sequential one shows it in the
     // record, a negative start continues at the position.
@@ -229,8 +240,8 @@ class ImportRun {
     const int64_t frame = fromPosition ? model_.position : used;
     const bool frameKnown = (!fromPosition || model_.positionKnown) && frame >= 0;
     if (frameKnown && frame > info_.frames) {
-      fuzz::Check(result == ToInt(Result::AudioRequestRejected), "a start past the end was not rejected",
-                  frame, result);
+      fuzz::Check(result == ToInt(Result::AudioRequestRejected),
+                  "a start past the end was not rejected", frame, result);
     }
     if (result == 0) {
       // A start before the first delivery (frame -1) means what the plug-in chose.
@@ -238,7 +249,8 @@ class ImportRun {
       if (frameKnown) {
         CheckDelivery(out, frame, count, info_);
         model_.position = std::min(frame + static_cast<int64_t>(count), info_.frames);
-        if (FramesAreStable(info_.sampleType)) deliveries_.push_back(Delivery{frame, count, std::move(out)});
+        if (FramesAreStable(info_.sampleType))
+          deliveries_.push_back(Delivery{frame, count, std::move(out)});
       }
     }
     if (sequential) {
@@ -255,26 +267,31 @@ class ImportRun {
       Channels again;
       const int32_t result =
           session.Import(kImportAudio, delivery.frame, delivery.count, info_.channels, again);
-      fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame, result);
+      fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame,
+                  result);
       fuzz::Check(SameBits(delivery.samples, again, delivery.count), "a range read again differs",
                   delivery.frame, delivery.count);
     }
   }
 
   void Trim(uint8_t startChoice, uint8_t countChoice) {
-    const auto start = static_cast<uint32_t>(std::clamp<int64_t>(PickStart(startChoice, info_.frames), 0, 0xFFFFFFFFll));
+    const auto start = static_cast<uint32_t>(
+        std::clamp<int64_t>(PickStart(startChoice, info_.frames), 0, 0xFFFFFFFFll));
     const uint64_t frameBytes = FrameBytesBound(file_, fileSize_);
-    const auto maxFrames = static_cast<uint32_t>(std::clamp<uint64_t>((uint64_t{1} << 22) / frameBytes, 1, budget_ + 1));
+    const auto maxFrames = static_cast<uint32_t>(
+        std::clamp<uint64_t>((uint64_t{1} << 22) / frameBytes, 1, budget_ + 1));
     const uint32_t count = PickCount(countChoice, maxFrames);
 
-    const int32_t result = HostSession::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
+    const int32_t result =
+        HostSession::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
     fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
     if (result != 0 || !Described(info_.result)) return;
 
     // The trimmed file is described like its source and holds its frames.
     HostSession source(&xImportEntry);
     HostSession copy(&xImportEntry);
-    fuzz::Check(source.Open(sourcePath_) == 0 && copy.Open(trimmedPath_) == 0, "cannot open the trim's files");
+    fuzz::Check(source.Open(sourcePath_) == 0 && copy.Open(trimmedPath_) == 0,
+                "cannot open the trim's files");
     const FileInfo sourceInfo = source.GetFileInfo(channelIndex_);
     const FileInfo copyInfo = copy.GetFileInfo(channelIndex_);
     fuzz::Check(copyInfo.result == sourceInfo.result && copyInfo.channels == sourceInfo.channels &&
@@ -290,8 +307,8 @@ class ImportRun {
     if (source.Import(kImportAudio, start, frames, info_.channels, fromSource) != 0) return;
     const int32_t copied = copy.Import(kImportAudio, 0, frames, info_.channels, fromCopy);
     fuzz::Check(copied == 0, "the trimmed file's frames cannot be read", copied);
-    fuzz::Check(SameBits(fromSource, fromCopy, frames), "the trimmed file's frames differ from the source's",
-                start, frames);
+    fuzz::Check(SameBits(fromSource, fromCopy, frames),
+                "the trimmed file's frames differ from the source's", start, frames);
   }
 
   fuzz::OptionBytes options_;

@@ -2,8 +2,7 @@
 // a scratch folder for the files, and checks that end the run with a report.
 #pragma once
 
-#include "aiff/aiff_layout.h"
-#include "entry/result.h"
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "aiff/aiff_layout.h"
+#include "entry/result.h"
 
 namespace fuzz {
 
@@ -51,7 +51,8 @@ class OptionBytes {
 // The offset of the first chunk `id` in walk order, 0 when the walk ends
 // without it; nullopt where the walk would pass 2^32, which the plug-in may
 // end in more than one sound way.
-inline std::optional<uint32_t> WalkInMemory(const uint8_t* data, size_t size, uint32_t id, uint32_t count) {
+inline std::optional<uint32_t> WalkInMemory(const uint8_t* data, size_t size, uint32_t id,
+                                            uint32_t count) {
   uint64_t offset = aiff::chunk::kFirst;
   while (offset + count <= size) {
     const uint8_t* header = data + offset;
@@ -89,7 +90,8 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   if (in == nullptr) return bytes;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(in);
   return bytes;
 }

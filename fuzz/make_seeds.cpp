@@ -1,11 +1,11 @@
 // Writes the seed corpus of both fuzz targets into the folder given: every
 // well-formed and hostile fixture file as it is for the chunk walk, and each
 // behind a few option prefixes for the whole import.
-#include "tests/fixtures/hostile_files.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/fixtures/hostile_files.h"
 
 namespace {
 
@@ -22,9 +22,11 @@ const fixtures::Bytes kPrefixes[] = {
     {1, 0xFF, 0, 0xC0, 5, 2, 0, 0x83, 0, 0x40, 9, 1, 0x82, 0x81, 0x81, 0x85},
 };
 
-void Write(const std::filesystem::path& path, const fixtures::Bytes& prefix, const fixtures::Bytes& file) {
+void Write(const std::filesystem::path& path, const fixtures::Bytes& prefix,
+           const fixtures::Bytes& file) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(prefix.data()), static_cast<std::streamsize>(prefix.size()));
+  out.write(reinterpret_cast<const char*>(prefix.data()),
+            static_cast<std::streamsize>(prefix.size()));
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 

@@ -2,17 +2,17 @@
 // turn, and separately every read made to come back short. Each run must end
 // in a failure the host can tell, or in exactly what a clean run delivers;
 // no file object may be left behind and the source must stay as it was.
-#include "entry/result.h"
-#include "tests/e2e/plugin_loader.h"
-#include "tests/fixtures/host_session.h"
-#include "tests/fixtures/hostile_files.h"
-#include "tests/fixtures/temp_files.h"
-
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include "entry/result.h"
+#include "tests/e2e/plugin_loader.h"
+#include "tests/fixtures/host_session.h"
+#include "tests/fixtures/hostile_files.h"
+#include "tests/fixtures/temp_files.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ std::vector<Step> ReadEverything(int64_t frames, int32_t channelsOffered) {
     plan.push_back({StepKind::Import, 0, static_cast<uint32_t>(frames)});
   }
   plan.push_back({StepKind::Import, 0, 1000});
-  for (int64_t done = 1000; done < frames + 1000; done += 1000) plan.push_back({StepKind::Import, -1, 1000});
+  for (int64_t done = 1000; done < frames + 1000; done += 1000)
+    plan.push_back({StepKind::Import, -1, 1000});
   plan.push_back({StepKind::Reset});
   for (int64_t done = 0; done < frames; done += 777) plan.push_back({StepKind::Sequential, 0, 777});
   plan.push_back({StepKind::Close});
@@ -63,9 +64,9 @@ std::vector<Step> ReadEverything(int64_t frames, int32_t channelsOffered) {
 ImportCase MakeImportCase(const std::string& name, int16_t channels, int16_t bits, uint32_t frames,
                           const std::string& compression = "", bool oneChannelAtATime = false) {
   const uint32_t bytes = compression == "fl32" ? 4 : static_cast<uint32_t>(bits / 8);
-  Bytes file = fixtures::SimpleAiff(channels, bits, 44100,
-                                    fixtures::PatternSamples(frames, static_cast<uint32_t>(channels), bytes),
-                                    compression);
+  Bytes file = fixtures::SimpleAiff(
+      channels, bits, 44100,
+      fixtures::PatternSamples(frames, static_cast<uint32_t>(channels), bytes), compression);
   return {name, std::move(file), oneChannelAtATime,
           ReadEverything(frames, oneChannelAtATime ? channels : 1)};
 }
@@ -126,7 +127,9 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
   for (const Step& step : plan) {
     StepOutcome outcome;
     switch (step.kind) {
-      case StepKind::Open: outcome.result = session.Open(path); break;
+      case StepKind::Open:
+        outcome.result = session.Open(path);
+        break;
       case StepKind::Info: {
         const fixtures::FileInfo info = session.GetFileInfo(step.channel);
         outcome.result = info.result;
@@ -139,8 +142,12 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
       case StepKind::Sequential:
         outcome.result = session.Import(30, 0, step.count, channels, outcome.samples);
         break;
-      case StepKind::Reset: outcome.result = session.ResetSequential(); break;
-      case StepKind::Close: outcome.result = session.Close(); break;
+      case StepKind::Reset:
+        outcome.result = session.ResetSequential();
+        break;
+      case StepKind::Close:
+        outcome.result = session.Close();
+        break;
     }
     const bool succeeded = Succeeded(step.kind, outcome.result);
     outcomes.push_back(std::move(outcome));
@@ -155,16 +162,45 @@ bool SameBits(const Channels& a, const Channels& b) {
   if (a.size() != b.size()) return false;
   for (size_t c = 0; c < a.size(); ++c) {
     if (a[c].size() != b[c].size() ||
-        (!a[c].empty() && std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)) {
+        (!a[c].empty() &&
+         std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)) {
       return false;
     }
   }
   return true;
 }
 
-// Outcomes of a sweep: how many runs ended in each result, 0 for a run
-// that delivered everything.
+// How many runs ended in each result, 0 for a run that delivered everything.
 using Tally = std::map<int32_t, int>;
+
+struct SweepCounts {
+  uint32_t failed = 0;     // runs with one operation failing
+  uint32_t shortened = 0;  // runs with one read cut short
+  Tally failedTally;
+  Tally shortenedTally;
+};
+
+// Runs `run(fault, tally)` once with each of the first `operations` file
+// operations failing, and once with each of the first `reads` reads cut
+// short to each length of kShortReads.
+template <typename Run>
+void Sweep(uint32_t operations, uint32_t reads, SweepCounts& counts, const Run& run) {
+  for (uint32_t n = 1; n <= operations; ++n) {
+    hostsim_fault_reset();
+    hostsim_fault_fail(HOSTSIM_OP_ANY, n, kInjected);
+    run(" (operation " + std::to_string(n) + " fails)", counts.failedTally);
+    ++counts.failed;
+  }
+  for (uint32_t n = 1; n <= reads; ++n) {
+    for (uint32_t bytes : kShortReads) {
+      hostsim_fault_reset();
+      hostsim_fault_short_read(n, bytes);
+      run(" (read " + std::to_string(n) + " cut to " + std::to_string(bytes) + " bytes)",
+          counts.shortenedTally);
+      ++counts.shortened;
+    }
+  }
+}
 
 std::string Describe(const Tally& tally) {
   std::ostringstream out;
@@ -175,6 +211,13 @@ std::string Describe(const Tally& tally) {
   return out.str();
 }
 
+void Report(const char* what, const SweepCounts& counts) {
+  std::cout << what << ": " << counts.failed
+            << " runs with an operation failing:" << Describe(counts.failedTally) << "\n"
+            << what << ": " << counts.shortened
+            << " runs with a read cut short:" << Describe(counts.shortenedTally) << "\n";
+}
+
 class FaultSweep : public e2e::PluginTest {
  protected:
   void SetUp() override {
@@ -183,8 +226,8 @@ class FaultSweep : public e2e::PluginTest {
   }
 
   // Checks one faulty run of `plan` against the clean one.
-  void CheckImportRun(const ImportCase& c, const std::vector<StepOutcome>& clean, const std::string& fault,
-                      Tally& tally) {
+  void CheckImportRun(const ImportCase& c, const std::vector<StepOutcome>& clean,
+                      const std::string& fault, Tally& tally) {
     const auto outcomes = RunImport(plugin_.Entry(), path_, c.plan);
     ASSERT_LE(outcomes.size(), clean.size());
     for (size_t i = 0; i < outcomes.size(); ++i) {
@@ -193,7 +236,8 @@ class FaultSweep : public e2e::PluginTest {
       if (Succeeded(kind, got.result)) {
         EXPECT_EQ(got.result, clean[i].result) << c.name << fault << " step " << i;
         EXPECT_TRUE(SameBits(got.samples, clean[i].samples))
-            << c.name << fault << ": step " << i << " succeeded with other samples than a clean run";
+            << c.name << fault << ": step " << i
+            << " succeeded with other samples than a clean run";
       } else {
         EXPECT_TRUE(IsExpectedFailure(kind, got.result))
             << c.name << fault << ": step " << i << " answered " << got.result;
@@ -201,7 +245,8 @@ class FaultSweep : public e2e::PluginTest {
     }
     const StepOutcome& last = outcomes.back();
     ++tally[Succeeded(c.plan[outcomes.size() - 1].kind, last.result) ? 0 : last.result];
-    EXPECT_EQ(hostsim_live_files(), baseline_) << c.name << fault << ": a file object was left behind";
+    EXPECT_EQ(hostsim_live_files(), baseline_)
+        << c.name << fault << ": a file object was left behind";
     EXPECT_EQ(fixtures::ReadFile(dir_ / "source.aif"), source_) << c.name << fault;
   }
 
@@ -217,38 +262,18 @@ class FaultSweep : public e2e::PluginTest {
 };
 
 TEST_F(FaultSweep, EveryOperationOfAnImportFailsInTurn) {
-  uint32_t failed = 0;
-  uint32_t shortened = 0;
-  Tally failTally;
-  Tally shortTally;
+  SweepCounts counts;
   for (const ImportCase& c : ImportCases()) {
     WriteSource(c.file);
     hostsim_set_multiple_sequences(c.oneChannelAtATime ? 1 : 0);
     hostsim_fault_reset();
     const auto clean = RunImport(plugin_.Entry(), path_, c.plan);
-    const uint32_t operations = hostsim_fault_count(HOSTSIM_OP_ANY);
-    const uint32_t reads = hostsim_fault_count(HOSTSIM_OP_READ);
-    ASSERT_EQ(clean.size(), c.plan.size()) << c.name << ": the clean run failed at step " << clean.size() - 1
-                                           << " with " << clean.back().result;
-
-    for (uint32_t n = 1; n <= operations; ++n) {
-      hostsim_fault_reset();
-      hostsim_fault_fail(HOSTSIM_OP_ANY, n, kInjected);
-      CheckImportRun(c, clean, " (operation " + std::to_string(n) + " fails)", failTally);
-      ++failed;
-    }
-    for (uint32_t n = 1; n <= reads; ++n) {
-      for (uint32_t bytes : kShortReads) {
-        hostsim_fault_reset();
-        hostsim_fault_short_read(n, bytes);
-        CheckImportRun(c, clean, " (read " + std::to_string(n) + " short, " + std::to_string(bytes) + " bytes)",
-                       shortTally);
-        ++shortened;
-      }
-    }
+    ASSERT_EQ(clean.size(), c.plan.size()) << c.name << ": the clean run failed at step "
+                                           << clean.size() - 1 << " with " << clean.back().result;
+    Sweep(hostsim_fault_count(HOSTSIM_OP_ANY), hostsim_fault_count(HOSTSIM_OP_READ), counts,
+          [&](const std::string& fault, Tally& tally) { CheckImportRun(c, clean, fault, tally); });
   }
-  std::cout << "import: " << failed << " operations failed in turn:" << Describe(failTally) << "\n"
-            << "import: " << shortened << " reads cut short:" << Describe(shortTally) << "\n";
+  Report("import", counts);
 }
 
 struct TrimCase {
@@ -261,7 +286,8 @@ struct TrimCase {
 std::vector<TrimCase> TrimCases() {
   const Bytes stereo = fixtures::SimpleAiff(2, 16, 44100, fixtures::PatternSamples(9000, 2, 2));
   const Bytes long16 = fixtures::SimpleAiff(2, 16, 44100, fixtures::PatternSamples(140000, 2, 2));
-  const Bytes fl32 = fixtures::SimpleAiff(3, 32, 48000, fixtures::PatternSamples(3000, 3, 4), "fl32");
+  const Bytes fl32 =
+      fixtures::SimpleAiff(3, 32, 48000, fixtures::PatternSamples(3000, 3, 4), "fl32");
   const Bytes mono8 = fixtures::SimpleAiff(1, 8, 8000, fixtures::PatternSamples(301, 1, 1));
   return {
       {"stereo-inside", stereo, 10, 100},
@@ -279,20 +305,18 @@ TEST_F(FaultSweep, EveryOperationOfATrimFailsInTurn) {
   const std::set<int32_t> trimFailures = {ToInt(Result::OutOfMemory), ToInt(Result::WriteFailed),
                                           ToInt(Result::SourceHeaderUnreadable),
                                           ToInt(Result::SourceOpenFailed)};
-  uint32_t failed = 0;
-  uint32_t shortened = 0;
-  Tally failTally;
-  Tally shortTally;
+  SweepCounts counts;
   for (const TrimCase& c : TrimCases()) {
     WriteSource(c.file);
     hostsim_fault_reset();
-    ASSERT_EQ(HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0) << c.name;
+    ASSERT_EQ(HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0)
+        << c.name;
     const uint32_t operations = hostsim_fault_count(HOSTSIM_OP_ANY);
     const uint32_t reads = hostsim_fault_count(HOSTSIM_OP_READ);
     const Bytes clean = fixtures::ReadFile(destination);
-
-    auto check = [&](const std::string& fault, Tally& tally) {
-      const int32_t result = HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count);
+    Sweep(operations, reads, counts, [&](const std::string& fault, Tally& tally) {
+      const int32_t result =
+          HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count);
       ++tally[result];
       if (result == 0) {
         EXPECT_EQ(fixtures::ReadFile(destination), clean)
@@ -300,26 +324,12 @@ TEST_F(FaultSweep, EveryOperationOfATrimFailsInTurn) {
       } else {
         EXPECT_EQ(trimFailures.count(result), 1u) << c.name << fault << ": answered " << result;
       }
-      EXPECT_EQ(hostsim_live_files(), baseline_) << c.name << fault << ": a file object was left behind";
+      EXPECT_EQ(hostsim_live_files(), baseline_)
+          << c.name << fault << ": a file object was left behind";
       EXPECT_EQ(fixtures::ReadFile(dir_ / "source.aif"), source_) << c.name << fault;
-    };
-    for (uint32_t n = 1; n <= operations; ++n) {
-      hostsim_fault_reset();
-      hostsim_fault_fail(HOSTSIM_OP_ANY, n, kInjected);
-      check(" (operation " + std::to_string(n) + " fails)", failTally);
-      ++failed;
-    }
-    for (uint32_t n = 1; n <= reads; ++n) {
-      for (uint32_t bytes : kShortReads) {
-        hostsim_fault_reset();
-        hostsim_fault_short_read(n, bytes);
-        check(" (read " + std::to_string(n) + " short, " + std::to_string(bytes) + " bytes)", shortTally);
-        ++shortened;
-      }
-    }
+    });
   }
-  std::cout << "trim: " << failed << " operations failed in turn:" << Describe(failTally) << "\n"
-            << "trim: " << shortened << " reads cut short:" << Describe(shortTally) << "\n";
+  Report("trim", counts);
 }
 
 }  // namespace

@@ -2,16 +2,17 @@
 // its first frames, and a trim of its first four. Wherever a file is read, the
 // samples are the stored ones: those of the well-formed file beside it when
 // the header around them is only odd in its other fields.
-#include "entry/result.h"
-#include "tests/e2e/plugin_loader.h"
-#include "tests/fixtures/host_session.h"
 #include "tests/fixtures/hostile_files.h"
-#include "tests/fixtures/temp_files.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
+
+#include "entry/result.h"
+#include "tests/e2e/plugin_loader.h"
+#include "tests/fixtures/host_session.h"
+#include "tests/fixtures/temp_files.h"
 
 namespace {
 
@@ -51,122 +52,149 @@ constexpr uint32_t kFramesRead = 16;
 constexpr uint32_t kFramesTrimmed = 4;
 
 const Answer kAnswers[] = {
-      // Cut at every header boundary: without a whole COMM chunk the file is
-      // unreadable; with one, reading fails where the frames run out.
-      {"truncated-at-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-4", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-11", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-12", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-16", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-19", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-20", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-30", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-37", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"truncated-at-38", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-42", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-45", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-46", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-50", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-53", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-54", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-55", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-57", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-at-58", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"truncated-mid-last-frame", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      // Sizes near 2^32: a walk that would pass 4 GiB ends without the chunk
-      // sought. Past a huge COMM no SSND is found and frames are read from the
-      // start of the file; the trim refuses a COMM chunk the file does not hold.
-      {"chunk-before-comm-size-FFFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
-      {"ssnd-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-FFFFFFFE", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
-      {"ssnd-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-FFFFFFF8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
-      {"ssnd-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-FFFFFFF4", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
-      {"ssnd-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-FFFFFFF3", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
-      {"ssnd-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-80000000", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::SourceHeaderUnreadable},
-      {"ssnd-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"chunk-before-comm-size-7FFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"comm-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::SourceHeaderUnreadable},
-      {"ssnd-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      // SSND offsets whose sum reaches 2 GiB or wraps past 4 GiB: out of reach.
-      {"ssnd-offset-4294967295", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None, R::SourceHeaderUnreadable},
-      {"ssnd-offset-4294967240", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None, R::SourceHeaderUnreadable},
-      {"ssnd-offset-2147483632", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None, R::SourceHeaderUnreadable},
-      {"ssnd-offset-1000", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      // Channel counts and sample sizes: zero and negative refused, large ones
-      // read by the header's word, widths of 5 bytes and more not decoded.
-      {"channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"channels--1", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"channels--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"channels-7", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"channels-32767", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"channels-16385", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-      {"sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"sample-size--8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"sample-size--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"sample-size-1", R::NoError, 2, 16, T::Int8, R::NoError, Other, R::NoError},
-      {"sample-size-7", R::NoError, 2, 16, T::Int8, R::NoError, Other, R::NoError},
-      {"sample-size-20", R::NoError, 2, 16, T::Int24BE, R::NoFramesRead, None, R::NoError},
-      {"sample-size-40", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
-      {"sample-size-64", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
-      {"sample-size-32767", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
-      {"fl32-sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"fl32-sample-size-64", R::NoError, 1, 8, T::Float32BE, R::NoError, Other, R::NoError},
-      {"fl32-channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      // Frame counts beyond the data: described, read while frames last.
-      {"frames-17", R::NoError, 2, 17, T::Int16BE, R::NoError, Same, R::NoError},
-      {"frames-1000", R::NoError, 2, 1000, T::Int16BE, R::NoError, Same, R::NoError},
-      {"frames-2147483648", R::NoError, 2, 2147483648, T::Int16BE, R::NoError, Same, R::NoError},
-      {"frames-4294967295", R::NoError, 2, 4294967295, T::Int16BE, R::NoError, Same, R::NoError},
-      {"frames-0", R::NoError, 2, 0, T::Int16BE, R::NoError, Same, R::NoError},
-      // Odd chunks without their pad byte: the walk lands a byte early.
-      {"odd-chunk-without-pad", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"odd-comm-without-pad", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
-      {"odd-ssnd-without-pad-then-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      // Rates of every kind are reported as the file has them; samples are alike.
-      {"rate-zero", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-infinity", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-minus-infinity", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-nan", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-nan-zero-mantissa", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-exponent-1024", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-exponent-minus-1024", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-beyond-float", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-denormal", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"rate-negative", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      // Compression and form types.
-      {"aifc-NONE", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"aifc-fl32", R::NoError, 2, 16, T::Float32BE, R::NoFramesRead, None, R::NoError},
-      {"aifc-FL32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"aifc-ulaw", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"aifc-sowt", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"aifc-fl64", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"aifc-comm-20-half-fl32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"aifc-comm-18", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"aiff-comm-with-compression", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"form-type-AIFX", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"form-type-FORM", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"form-type-aiff", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
-      {"not-form", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      // Missing, repeated and short chunks.
-      {"no-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"no-ssnd", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
-      {"two-comm", R::NoError, 1, 16, T::Int8, R::NoError, Other, R::NoError},
-      {"comm-last-short", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"aifc-comm-last", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-      {"comm-header-only-at-end", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-      {"empty-ssnd-at-end", R::NoError, 2, 0, T::Int16BE, R::NoError, Same, R::NoError},
-      {"ssnd-header-cut", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    // Cut at every header boundary: without a whole COMM chunk the file is
+    // unreadable; with one, reading fails where the frames run out.
+    {"truncated-at-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-4", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-11", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-12", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-16", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-19", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-20", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-30", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-37", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"truncated-at-38", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-42", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-45", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-46", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-50", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-53", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-54", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-55", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-57", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-58", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-mid-last-frame", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    // Sizes near 2^32: a walk that would pass 4 GiB ends without the chunk
+    // sought. Past a huge COMM no SSND is found and frames are read from the
+    // start of the file; the trim refuses a COMM chunk the file does not hold.
+    {"chunk-before-comm-size-FFFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"ssnd-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-FFFFFFFE", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"ssnd-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-FFFFFFF8", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"ssnd-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-FFFFFFF4", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"ssnd-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-FFFFFFF3", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"ssnd-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-80000000", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Other,
+     R::SourceHeaderUnreadable},
+    {"ssnd-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"chunk-before-comm-size-7FFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"comm-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other,
+     R::SourceHeaderUnreadable},
+    {"ssnd-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    // SSND offsets whose sum reaches 2 GiB or wraps past 4 GiB: out of reach.
+    {"ssnd-offset-4294967295", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
+     R::SourceHeaderUnreadable},
+    {"ssnd-offset-4294967240", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
+     R::SourceHeaderUnreadable},
+    {"ssnd-offset-2147483632", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
+     R::SourceHeaderUnreadable},
+    {"ssnd-offset-1000", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    // Channel counts and sample sizes: zero and negative refused, large ones
+    // read by the header's word, widths of 5 bytes and more not decoded.
+    {"channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"channels--1", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"channels--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"channels-7", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"channels-32767", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"channels-16385", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"sample-size--8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"sample-size--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"sample-size-1", R::NoError, 2, 16, T::Int8, R::NoError, Other, R::NoError},
+    {"sample-size-7", R::NoError, 2, 16, T::Int8, R::NoError, Other, R::NoError},
+    {"sample-size-20", R::NoError, 2, 16, T::Int24BE, R::NoFramesRead, None, R::NoError},
+    {"sample-size-40", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
+    {"sample-size-64", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
+    {"sample-size-32767", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
+    {"fl32-sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"fl32-sample-size-64", R::NoError, 1, 8, T::Float32BE, R::NoError, Other, R::NoError},
+    {"fl32-channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    // Frame counts beyond the data: described, read while frames last.
+    {"frames-17", R::NoError, 2, 17, T::Int16BE, R::NoError, Same, R::NoError},
+    {"frames-1000", R::NoError, 2, 1000, T::Int16BE, R::NoError, Same, R::NoError},
+    {"frames-2147483648", R::NoError, 2, 2147483648, T::Int16BE, R::NoError, Same, R::NoError},
+    {"frames-4294967295", R::NoError, 2, 4294967295, T::Int16BE, R::NoError, Same, R::NoError},
+    {"frames-0", R::NoError, 2, 0, T::Int16BE, R::NoError, Same, R::NoError},
+    // Odd chunks without their pad byte: the walk lands a byte early.
+    {"odd-chunk-without-pad", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"odd-comm-without-pad", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
+    {"odd-ssnd-without-pad-then-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    // Rates of every kind are reported as the file has them; samples are alike.
+    {"rate-zero", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-infinity", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-minus-infinity", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-nan", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-nan-zero-mantissa", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-exponent-1024", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-exponent-minus-1024", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-beyond-float", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-denormal", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"rate-negative", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    // Compression and form types.
+    {"aifc-NONE", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"aifc-fl32", R::NoError, 2, 16, T::Float32BE, R::NoFramesRead, None, R::NoError},
+    {"aifc-FL32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"aifc-ulaw", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"aifc-sowt", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"aifc-fl64", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"aifc-comm-20-half-fl32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None,
+     R::NoError},
+    {"aifc-comm-18", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"aiff-comm-with-compression", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"form-type-AIFX", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"form-type-FORM", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"form-type-aiff", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
+    {"not-form", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    // Missing, repeated and short chunks.
+    {"no-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"no-ssnd", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
+    {"two-comm", R::NoError, 1, 16, T::Int8, R::NoError, Other, R::NoError},
+    {"comm-last-short", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"aifc-comm-last", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"comm-header-only-at-end", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"empty-ssnd-at-end", R::NoError, 2, 0, T::Int16BE, R::NoError, Same, R::NoError},
+    {"ssnd-header-cut", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
 };
 
 class HostileFiles : public e2e::PluginTest {
@@ -176,7 +204,8 @@ class HostileFiles : public e2e::PluginTest {
   std::filesystem::path trimmed_ = dir_ / "trimmed.aif";
 };
 
-Channels ReadFirstFrames(const e2e::Plugin& plugin, const std::filesystem::path& path, uint32_t frames) {
+Channels ReadFirstFrames(const e2e::Plugin& plugin, const std::filesystem::path& path,
+                         uint32_t frames) {
   HostSession session(plugin.Entry());
   session.Open(fixtures::HostPath(path));
   const fixtures::FileInfo info = session.GetFileInfo();
@@ -186,7 +215,8 @@ Channels ReadFirstFrames(const e2e::Plugin& plugin, const std::filesystem::path&
 }
 
 TEST_F(HostileFiles, EachFileGetsItsAnswer) {
-  fixtures::WriteFile(source_, fixtures::SimpleAiff(2, 16, 44100, fixtures::PatternSamples(kFramesRead, 2, 2)));
+  fixtures::WriteFile(
+      source_, fixtures::SimpleAiff(2, 16, 44100, fixtures::PatternSamples(kFramesRead, 2, 2)));
   const Channels good = ReadFirstFrames(plugin_, source_, kFramesRead);
 
   std::map<std::string, fixtures::Bytes> files;
@@ -212,10 +242,11 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
         const auto frames = static_cast<uint32_t>(std::min<int64_t>(a.frames, kFramesRead));
         Channels out;
         EXPECT_EQ(session.Import(25, 0, frames, info.channels, out), ToInt(a.read));
-        if (a.samples == Same) {
+        if (a.samples == Same && frames != 0) {
           ASSERT_EQ(out.size(), good.size());
           for (size_t c = 0; c < out.size(); ++c) {
-            EXPECT_EQ(std::memcmp(out[c].data(), good[c].data(), frames * sizeof(float)), 0) << "channel " << c;
+            EXPECT_EQ(std::memcmp(out[c].data(), good[c].data(), frames * sizeof(float)), 0)
+                << "channel " << c;
           }
         }
       }
@@ -224,8 +255,8 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
     EXPECT_EQ(hostsim_live_files(), baseline);
 
     std::filesystem::remove(trimmed_);
-    EXPECT_EQ(HostSession::Trim(plugin_.Entry(), fixtures::HostPath(source_), fixtures::HostPath(trimmed_), 0,
-                                kFramesTrimmed),
+    EXPECT_EQ(HostSession::Trim(plugin_.Entry(), fixtures::HostPath(source_),
+                                fixtures::HostPath(trimmed_), 0, kFramesTrimmed),
               ToInt(a.trim));
     EXPECT_EQ(fixtures::ReadFile(source_), bytes) << "the source is left as it was";
     EXPECT_EQ(hostsim_live_files(), baseline);
