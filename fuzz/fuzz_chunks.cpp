@@ -54,13 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "ExtendedToDouble differs from its closed form");
   }
 
-  const auto path = fuzz::ScratchFolder() / "chunks.aif";
+  const auto path = fuzz::ScratchFile("chunks.aif");
   fuzz::WriteBytes(path, data, size);
   ZUT::File file;
   const int32_t opened = file.Create(
       path.u16string(), ZUT::FileAccessFlags::Read, ZUT::FileShareModeFlags::Read,
       ZUT::FileCreateDispositionFlags::OpenExisting, ZUT::FileAttributesFlags::Normal, false);
   fuzz::Check(opened == 0, "cannot open the input file", opened);
+  std::filesystem::remove(path);  // read through the open file from here on
 
   const uint32_t formType = ReadFormType(file);
   fuzz::Check(formType == ReadFormType(file), "the form type is not the same twice");

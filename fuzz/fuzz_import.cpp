@@ -127,8 +127,8 @@ class ImportRun {
         budget_(FrameBudget(fileSize_)) {}
 
   void Run() {
-    const auto source = fuzz::ScratchFolder() / "source.aif";
-    const auto trimmed = fuzz::ScratchFolder() / "trimmed.aif";
+    const auto source = fuzz::ScratchFile("source.aif");
+    const auto trimmed = fuzz::ScratchFile("trimmed.aif");
     fuzz::WriteBytes(source, file_, fileSize_);
     std::filesystem::remove(trimmed);
     sourcePath_ = source.u16string();
@@ -161,6 +161,8 @@ class ImportRun {
     const std::vector<uint8_t> after = fuzz::ReadBytes(source);
     fuzz::Check(after.size() == fileSize_ && std::equal(after.begin(), after.end(), file_),
                 "the source file changed");
+    std::filesystem::remove(source);
+    std::filesystem::remove(trimmed);
   }
 
  private:

@@ -64,17 +64,16 @@ inline std::optional<uint32_t> WalkInMemory(const uint8_t* data, size_t size, ui
   return 0;
 }
 
-// A folder of this process for the input files, in memory where possible.
-inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path folder = [] {
+// A file of this process for an input, in memory where possible. The
+// targets remove their files after each input: the fuzzer ends its processes
+// without running their destructors.
+inline std::filesystem::path ScratchFile(const std::string& name) {
+  static const std::filesystem::path base = [] {
     std::error_code error;
-    std::filesystem::path base = "/dev/shm";
-    if (!std::filesystem::is_directory(base, error)) base = std::filesystem::temp_directory_path();
-    auto path = base / ("dz-fuzz-" + std::to_string(static_cast<long long>(::getpid())));
-    std::filesystem::create_directories(path);
-    return path;
+    const std::filesystem::path shm = "/dev/shm";
+    return std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
   }();
-  return folder;
+  return base / ("dz-fuzz-" + std::to_string(static_cast<long long>(::getpid())) + "-" + name);
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t size) {
