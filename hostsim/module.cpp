@@ -43,27 +43,27 @@ uint32_t Module::ModuleVersion() const { return 1; }
 
 void* Module::InstanceHandle() const { return instanceHandle_; }
 
+// A host service reports failure by its result, never by throwing.
 const void* Module::LoadResourceData(int32_t id, const char16_t* typeName, int32_t& size) {
   size = 0;
   if (typeName == nullptr) return nullptr;
-  ModuleState& state = State();
-  std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.hidden.count({ZUT::UTF16String(typeName), id}) != 0) return nullptr;
-  hostsim::ResourceBytes found;
-  if (!hostsim::FindModuleResource(instanceHandle_, id, typeName, found) || found.size < 0) {
-    return nullptr;
-  }
-  // A host service reports failure by its result, never by throwing.
   try {
+    ModuleState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.hidden.count({ZUT::UTF16String(typeName), id}) != 0) return nullptr;
+    hostsim::ResourceBytes found;
+    if (!hostsim::FindModuleResource(instanceHandle_, id, typeName, found) || found.size < 0) {
+      return nullptr;
+    }
     // One byte more than the data, so that an empty resource still has an address.
     auto copy = std::make_unique<unsigned char[]>(static_cast<size_t>(found.size) + 1);
     std::memcpy(copy.get(), found.data, static_cast<size_t>(found.size));
     state.held.push_back(std::move(copy));
+    size = found.size;
+    return state.held.back().get();
   } catch (...) {
     return nullptr;
   }
-  size = found.size;
-  return state.held.back().get();
 }
 
 void Module::ReleaseResourceData(const void* data) {
@@ -95,6 +95,7 @@ int32_t Module::Create(void* instanceHandle, ObjectPtr<Module, AtomicValue>& out
 extern "C" {
 
 void hostsim_set_resource_hidden(const char* typeName, int32_t id, int hidden) {
+  if (typeName == nullptr) return;
   ModuleState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
   const std::pair<ZUT::UTF16String, int32_t> key{hostsim::Utf8ToUtf16(typeName), id};
