@@ -2,10 +2,10 @@
 // cut short for the end of the file.
 #pragma once
 
+#include "host/zut_file.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "host/zut_file.h"
 
 // Reads `count` bytes at the file's position into `buffer`. The file service
 // ends a read early only at the end of the file, so a read that delivers

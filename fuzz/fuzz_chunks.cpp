@@ -1,14 +1,14 @@
 // The chunk walk and the 80-bit rate conversion alone, on a file made of the
 // input's bytes. Besides the sanitizers it checks each search against a walk
 // over the bytes in memory, and the conversion against its closed form.
-#include <cmath>
-#include <cstring>
-#include <limits>
-
 #include "aiff/aiff_layout.h"
 #include "aiff/chunk_reader.h"
 #include "aiff/parse_header.h"
 #include "fuzz/fuzz_support.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 

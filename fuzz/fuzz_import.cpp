@@ -8,13 +8,13 @@
 // the source file unchanged.
 //
 // Input: kOptionBytes option bytes, then the file.
-#include <algorithm>
-#include <cstring>
-
 #include "aiff/aiff_layout.h"
 #include "fuzz/fuzz_support.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/host_session.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,10 +41,6 @@ bool Described(int32_t result) {
 bool IsIntegerType(uint32_t sampleType) {
   return sampleType == 1 || sampleType == 8 || sampleType == 9 || sampleType == 10;
 }
-
-// Frames decode independently of the block they were read in, except for a
-// sample size reported as Other, whose block is decoded as 16-bit values.
-bool FramesAreStable(uint32_t sampleType) { return sampleType != 14; }
 
 int64_t PickStart(uint8_t choice, int64_t total) {
   const int64_t low = choice & 63;
@@ -251,8 +247,7 @@ class ImportRun {
       if (frameKnown) {
         CheckDelivery(out, frame, count, info_);
         model_.position = std::min(frame + static_cast<int64_t>(count), info_.frames);
-        if (FramesAreStable(info_.sampleType))
-          deliveries_.push_back(Delivery{frame, count, std::move(out)});
+        deliveries_.push_back(Delivery{frame, count, std::move(out)});
       }
     }
     if (sequential) {
@@ -301,7 +296,7 @@ class ImportRun {
                     std::memcmp(&copyInfo.sampleRate, &sourceInfo.sampleRate, sizeof(float)) == 0,
                 "the trimmed file is described differently", copyInfo.result, sourceInfo.result);
     fuzz::Check(copyInfo.frames == count, "the trimmed file's frame count", copyInfo.frames, count);
-    if (start >= info_.frames || !FramesAreStable(info_.sampleType)) return;
+    if (start >= info_.frames) return;
 
     const auto frames = static_cast<uint32_t>(std::min<int64_t>(count, info_.frames - start));
     Channels fromSource;

@@ -2,7 +2,8 @@
 // a scratch folder for the files, and checks that end the run with a report.
 #pragma once
 
-#include <unistd.h>
+#include "aiff/aiff_layout.h"
+#include "entry/result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "aiff/aiff_layout.h"
-#include "entry/result.h"
+#include <unistd.h>
 
 namespace fuzz {
 

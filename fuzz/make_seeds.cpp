@@ -1,11 +1,11 @@
 // Writes the seed corpus of both fuzz targets into the folder given: every
 // well-formed and hostile fixture file as it is for the chunk walk, and each
 // behind a few option prefixes for the whole import.
+#include "tests/fixtures/hostile_files.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include "tests/fixtures/hostile_files.h"
 
 namespace {
 

@@ -2,17 +2,16 @@
 // its first frames, and a trim of its first four. Wherever a file is read, the
 // samples are the stored ones: those of the well-formed file beside it when
 // the header around them is only odd in its other fields.
+#include "entry/result.h"
+#include "tests/e2e/plugin_loader.h"
+#include "tests/fixtures/host_session.h"
 #include "tests/fixtures/hostile_files.h"
+#include "tests/fixtures/temp_files.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
-
-#include "entry/result.h"
-#include "tests/e2e/plugin_loader.h"
-#include "tests/fixtures/host_session.h"
-#include "tests/fixtures/temp_files.h"
 
 namespace {
 
