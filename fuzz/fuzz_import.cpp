@@ -135,16 +135,18 @@ class ImportRun {
     channelIndex_ = static_cast<int8_t>(options_.Next());
     hostsim_fault_reset();
     hostsim_set_multiple_sequences(multipleSequences_ ? 1 : 0);
+    InjectFault(flags);
     const int32_t baseline = hostsim_live_files();
 
     {
       HostSession session(&xImportEntry);
       const int32_t opened = session.Open(sourcePath_);
-      fuzz::Check(opened == 0, "OpenFile of an existing file failed", opened);
+      fuzz::Check(opened == 0 || (faulty_ && opened == ToInt(Result::FileUnreadable)),
+                  "OpenFile of an existing file failed", opened);
       info_ = session.GetFileInfo(channelIndex_);
       CheckInfo(info_);
       for (int i = 0; i < kRequests; ++i) Request(session);
-      Reread(session);
+      if (!faulty_) Reread(session);
       const int32_t trimCheck = session.CheckTrim();
       fuzz::Check(trimCheck == 0, "CheckTrim after GetFileInfo refused", trimCheck);
       Trim(options_.Next(), options_.Next());
@@ -170,6 +172,22 @@ class ImportRun {
     fuzz::Check(info.channels <= kMaxOutputChannels, "more than six channels delivered",
                 info.channels);
     fuzz::Check(info.frames >= 0 && info.frames <= 0xFFFFFFFFll, "frame count", info.frames);
+  }
+
+  // Flags bits 1 and 2 choose a fault in the file service, bits 3 to 7 the
+  // operation it hits (from 1; 0 for none): a failure, or a read cut to 0 or
+  // 5 bytes. The host must then get a failure it can tell, or what a clean
+  // run gets, though not necessarily the same answers twice.
+  void InjectFault(uint8_t flags) {
+    const auto nth = static_cast<uint32_t>(flags >> 3);
+    const int kind = (flags >> 1) & 3;
+    if (nth == 0 || kind == 0) return;
+    faulty_ = true;
+    if (kind == 1) {
+      hostsim_fault_fail(HOSTSIM_OP_ANY, nth, -77);
+    } else {
+      hostsim_fault_short_read(nth, kind == 2 ? 0 : 5);
+    }
   }
 
   uint32_t TakeBudget(uint8_t choice) {
@@ -200,15 +218,18 @@ class ImportRun {
         // Close and open again with the same private data: reading goes on.
         fuzz::Check(session.Close() == 0, "CloseFile failed");
         const int32_t reopened = session.Open(sourcePath_);
-        fuzz::Check(reopened == 0, "OpenFile again failed", reopened);
+        fuzz::Check(reopened == 0 || (faulty_ && reopened == ToInt(Result::FileUnreadable)),
+                    "OpenFile again failed", reopened);
         break;
       }
       default: {
         // Asked again, the same file is described alike, by a new handler.
         const FileInfo again = session.GetFileInfo(channelIndex_);
-        fuzz::Check(again.result == info_.result && again.channels == info_.channels &&
-                        again.frames == info_.frames && again.sampleType == info_.sampleType,
+        CheckInfo(again);
+        fuzz::Check(faulty_ || (again.result == info_.result && again.channels == info_.channels &&
+                                again.frames == info_.frames && again.sampleType == info_.sampleType),
                     "GetFileInfo answered differently the second time", again.result, info_.result);
+        info_ = again;
         model_.position = -1;
         model_.positionKnown = true;
         deliveries_.clear();
@@ -282,7 +303,7 @@ class ImportRun {
     const int32_t result =
         HostSession::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
     fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
-    if (result != 0 || !Described(info_.result)) return;
+    if (result != 0 || !Described(info_.result) || faulty_) return;
 
     // The trimmed file is described like its source and holds its frames.
     HostSession source(&xImportEntry);
@@ -315,6 +336,7 @@ class ImportRun {
   std::u16string sourcePath_;
   std::u16string trimmedPath_;
   bool multipleSequences_ = false;
+  bool faulty_ = false;
   int32_t channelIndex_ = 0;
   FileInfo info_;
   PositionModel model_;

@@ -20,6 +20,10 @@ const fixtures::Bytes kPrefixes[] = {
     // A start from the position before any delivery, sequential reads, a start
     // at the end, a start a fraction in; a longer trim.
     {1, 0xFF, 0, 0xC0, 5, 2, 0, 0x83, 0, 0x40, 9, 1, 0x82, 0x81, 0x81, 0x85},
+    // The first prefix with the file service failing its 7th operation, and
+    // with its 9th read cut to 5 bytes.
+    {1 << 1 | 7 << 3, 0, 0, 0x00, 0xFF, 2, 0, 0x20, 3, 0, 0, 2, 0, 0xC0, 0x02, 0x10},
+    {3 << 1 | 9 << 3, 0, 0, 0x00, 0xFF, 2, 0, 0x20, 3, 0, 0, 2, 0, 0xC0, 0x02, 0x10},
 };
 
 void Write(const std::filesystem::path& path, const fixtures::Bytes& prefix,
