@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <stdexcept>

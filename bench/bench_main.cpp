@@ -1,20 +1,6 @@
 // Benchmarks of the built plug-in beside libsndfile and bare reading, on
 // files written in the run. `--quick` runs small files briefly; any Google
 // Benchmark flag passes through (a filter, repetitions, minimum time).
-#include <benchmark/benchmark.h>
-#include <sndfile.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "bench/bench_files.h"
 #include "bench/heap_counter.h"
 #include "bench/plugin_host.h"
@@ -25,6 +11,19 @@
 #include "bench/trim_benchmarks.h"
 #include "entry/result.h"
 #include "entry/selector.h"
+
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "bench/heap_counter.h"
 
 #include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>

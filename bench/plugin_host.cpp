@@ -1,10 +1,10 @@
 #include "bench/plugin_host.h"
 
-#include <array>
-
 #include "entry/selector.h"
 #include "host/records.h"
 #include "hostsim/hostsim_control.h"
+
+#include <array>
 
 namespace bench {
 namespace {

@@ -3,11 +3,11 @@
 // host's records.
 #pragma once
 
+#include "entry/x_import_entry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include "entry/x_import_entry.h"
 
 namespace bench {
 

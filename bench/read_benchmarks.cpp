@@ -1,14 +1,13 @@
 #include "bench/read_benchmarks.h"
 
+#include "bench/register.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
-
-#include "bench/register.h"
 
 namespace bench {
 namespace {

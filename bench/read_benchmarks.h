@@ -3,15 +3,14 @@
 // stored bytes.
 #pragma once
 
-#include <sndfile.h>
+#include "bench/bench_files.h"
+#include "bench/plugin_host.h"
 
+#include <sndfile.h>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "bench/bench_files.h"
-#include "bench/plugin_host.h"
 
 namespace bench {
 

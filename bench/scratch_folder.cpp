@@ -1,7 +1,6 @@
 #include "bench/scratch_folder.h"
 
 #include <unistd.h>
-
 #include <csignal>
 #include <cstring>
 #include <stdexcept>

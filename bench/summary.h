@@ -2,11 +2,11 @@
 // plug-in's ratios to libsndfile and to bare reading, and the goals.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
+
+#include <memory>
+#include <vector>
 
 namespace bench {
 

@@ -1,12 +1,11 @@
 #include "bench/trim_benchmarks.h"
 
+#include "bench/register.h"
+
 #include <fcntl.h>
 #include <unistd.h>
-
 #include <string>
 #include <vector>
-
-#include "bench/register.h"
 
 namespace bench {
 namespace {

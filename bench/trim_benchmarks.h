@@ -1,10 +1,10 @@
 // TrimFile of a whole file beside a plain copy of the same bytes.
 #pragma once
 
-#include <filesystem>
-
 #include "bench/bench_files.h"
 #include "bench/plugin_host.h"
+
+#include <filesystem>
 
 namespace bench {
 
