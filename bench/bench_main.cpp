@@ -1,6 +1,8 @@
 // Benchmarks of the built plug-in beside libsndfile and bare reading, on
-// files written in the run. `--quick` runs small files briefly; any Google
-// Benchmark flag passes through (a filter, repetitions, minimum time).
+// files written in the run. Every benchmark runs once a round, the order
+// shuffled each round. `--quick` runs small files briefly, `--rounds=N`
+// sets the rounds; Google Benchmark's flags pass through (a filter, the
+// minimum time).
 #include "bench/bench_files.h"
 #include "bench/heap_counter.h"
 #include "bench/plugin_host.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,7 @@ const std::vector<Format> kFormats = {
 
 struct Options {
   bool quick = false;
+  int rounds = 9;
   uint64_t sampleBytes = 100'000'000;
   std::vector<char*> benchmarkArgs;
 };
@@ -54,28 +59,26 @@ bool HasFlag(const std::vector<char*>& args, const char* flag) {
 // Our own flag out, Google Benchmark's defaults in unless given.
 Options ParseOptions(int argc, char** argv) {
   Options options;
+  bool roundsGiven = false;
   options.benchmarkArgs.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+      options.rounds = std::max(1, std::atoi(argv[i] + 9));
+      roundsGiven = true;
     } else {
       options.benchmarkArgs.push_back(argv[i]);
     }
   }
-  if (options.quick) options.sampleBytes = 4'000'000;
-  static std::string repetitions =
-      options.quick ? "--benchmark_repetitions=3" : "--benchmark_repetitions=9";
+  if (options.quick) {
+    options.sampleBytes = 4'000'000;
+    if (!roundsGiven) options.rounds = 3;
+  }
   static std::string minTime =
       options.quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.25";
-  static std::string interleave = "--benchmark_enable_random_interleaving=true";
-  if (!HasFlag(options.benchmarkArgs, "--benchmark_repetitions")) {
-    options.benchmarkArgs.push_back(repetitions.data());
-  }
   if (!HasFlag(options.benchmarkArgs, "--benchmark_min_time")) {
     options.benchmarkArgs.push_back(minTime.data());
-  }
-  if (!HasFlag(options.benchmarkArgs, "--benchmark_enable_random_interleaving")) {
-    options.benchmarkArgs.push_back(interleave.data());
   }
   return options;
 }
@@ -158,6 +161,7 @@ int Run(int argc, char** argv) {
   if (!trims) std::printf("The plug-in does not trim yet: its figures are left out.\n");
 
   std::vector<std::unique_ptr<bench::FileBench>> files;
+  bench::BenchmarkList benchmarks;
   int status = 0;
   for (size_t i = 0; i < kFormats.size(); ++i) {
     files.push_back(
@@ -170,13 +174,22 @@ int Run(int argc, char** argv) {
         status = 1;
       }
     }
-    bench::RegisterReadBenchmarks(*files.back());
+    bench::AddReadBenchmarks(*files.back(), benchmarks);
   }
-  bench::RegisterTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path());
+  bench::AddTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path(), benchmarks);
 
   std::printf("CPU: %s AVX2\n", __builtin_cpu_supports("avx2") ? "with" : "without");
   bench::Results results(::isatty(STDOUT_FILENO) != 0);
-  benchmark::RunSpecifiedBenchmarks(&results);
+  std::mt19937 shuffle(1);
+  for (int round = 0; round < options.rounds; ++round) {
+    std::fprintf(stderr, "round %d of %d\n", round + 1, options.rounds);
+    bench::BenchmarkList order = benchmarks;
+    std::shuffle(order.begin(), order.end(), shuffle);
+    benchmark::ClearRegisteredBenchmarks();
+    bench::RegisterAll(order);
+    results.StartRound(round);
+    benchmark::RunSpecifiedBenchmarks(&results);
+  }
   bench::PrintReadSummary(results, files);
   bench::PrintTrimSummary(results);
 

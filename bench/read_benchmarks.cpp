@@ -196,18 +196,18 @@ FileBench::~FileBench() {
   if (fd >= 0) ::close(fd);
 }
 
-void RegisterReadBenchmarks(FileBench& b) {
+void AddReadBenchmarks(FileBench& b, BenchmarkList& list) {
   const std::string key = b.format.key + "/";
   if (b.pluginFile) {
-    Register(key + "plugin_requests", PluginRequests, std::ref(b));
-    Register(key + "plugin_whole", PluginWhole, std::ref(b));
-    Register(key + "plugin_random", PluginRandom, std::ref(b));
+    Add(list, key + "plugin_requests", PluginRequests, std::ref(b));
+    Add(list, key + "plugin_whole", PluginWhole, std::ref(b));
+    Add(list, key + "plugin_random", PluginRandom, std::ref(b));
   }
-  Register(key + "sndfile_requests", SndfileRequests, std::ref(b), false);
-  Register(key + "sndfile_whole", SndfileRequests, std::ref(b), true);
-  Register(key + "sndfile_random", SndfileRandom, std::ref(b));
-  Register(key + "read_blocks", ReadBlocks, std::ref(b));
-  Register(key + "read_whole", ReadWhole, std::ref(b),
+  Add(list, key + "sndfile_requests", SndfileRequests, std::ref(b), false);
+  Add(list, key + "sndfile_whole", SndfileRequests, std::ref(b), true);
+  Add(list, key + "sndfile_random", SndfileRandom, std::ref(b));
+  Add(list, key + "read_blocks", ReadBlocks, std::ref(b));
+  Add(list, key + "read_whole", ReadWhole, std::ref(b),
            std::ref(WholeReadBuffer(b.file.SampleBytes())));
 }
 

@@ -5,6 +5,7 @@
 
 #include "bench/bench_files.h"
 #include "bench/plugin_host.h"
+#include "bench/register.h"
 
 #include <sndfile.h>
 #include <cstdint>
@@ -46,8 +47,8 @@ struct FileBench {
   std::vector<int64_t> randomStarts;
 };
 
-// Registers the benchmarks of `bench` under "<key>/<what>".
-void RegisterReadBenchmarks(FileBench& bench);
+// Adds the benchmarks of `bench`, named "<key>/<what>".
+void AddReadBenchmarks(FileBench& bench, BenchmarkList& list);
 
 // Compares the plug-in's whole-file delivery with libsndfile's reading;
 // answers the number of samples whose bits differ.

@@ -22,35 +22,49 @@ Spread SpreadOf(std::vector<double> values) {
                 values.size()};
 }
 
+bool Results::ReportContext(const Context& context) {
+  if (!contextShown_) ConsoleReporter::ReportContext(context);
+  contextShown_ = true;
+  return true;
+}
+
 void Results::ReportRuns(const std::vector<Run>& runs) {
-  // One line per benchmark: its median when it was repeated.
-  std::vector<Run> shown;
+  std::vector<Run> failed;
   for (const Run& run : runs) {
     const std::string name = run.run_name.function_name;
     if (run.error_occurred) {
       errors_[name] = run.error_message;
-      shown.push_back(run);
+      failed.push_back(run);
     } else if (run.run_type == Run::RT_Iteration) {
       const auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) rates_[name].push_back(bytes->second.value / 1e6);
-      if (run.repetitions <= 1) shown.push_back(run);
-    } else if (run.aggregate_name == "median") {
-      shown.push_back(run);
+      // Repetitions inside a round, if asked for, count as rounds of their own.
+      const int64_t key = round_ * 1024 + std::max<int64_t>(run.repetition_index, 0);
+      if (bytes != run.counters.end()) rates_[name][key] = bytes->second.value / 1e6;
     }
   }
-  if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  if (!failed.empty()) ConsoleReporter::ReportRuns(failed);
 }
 
 Spread Results::Rate(const std::string& name) const {
+  std::vector<double> values;
   const auto found = rates_.find(name);
-  return found == rates_.end() ? Spread{} : SpreadOf(found->second);
+  if (found != rates_.end()) {
+    for (const auto& [repetition, rate] : found->second) values.push_back(rate);
+  }
+  return SpreadOf(values);
 }
 
 Spread Results::Ratio(const std::string& numerator, const std::string& denominator) const {
-  const Spread a = Rate(numerator);
-  const Spread b = Rate(denominator);
-  if (a.count == 0 || b.count == 0 || b.low <= 0 || b.high <= 0) return Spread{};
-  return Spread{a.median / b.median, a.low / b.high, a.high / b.low, std::min(a.count, b.count)};
+  const auto a = rates_.find(numerator);
+  const auto b = rates_.find(denominator);
+  std::vector<double> ratios;
+  if (a != rates_.end() && b != rates_.end()) {
+    for (const auto& [repetition, rate] : a->second) {
+      const auto other = b->second.find(repetition);
+      if (other != b->second.end() && other->second > 0) ratios.push_back(rate / other->second);
+    }
+  }
+  return SpreadOf(ratios);
 }
 
 }  // namespace bench

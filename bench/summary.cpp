@@ -46,7 +46,7 @@ void PrintRatio(const Results& results, const std::string& a, const std::string&
 void PrintReadSummary(const Results& results,
                       const std::vector<std::unique_ptr<FileBench>>& files) {
   std::printf("\nThroughput in MB/s of stored sample bytes (10^6 bytes/s): median [quartiles]\n");
-  std::printf("Ratios: ratio of medians [lowest .. highest ratio of quartiles]\n");
+  std::printf("Ratios: median [quartiles] of the ratios within each round\n");
   for (const auto& file : files) {
     const std::string k = file->format.key + "/";
     std::printf("\n%s (%s): %llu frames, %.1f MB of samples, %u of %u channels delivered\n",

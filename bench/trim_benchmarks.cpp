@@ -55,11 +55,11 @@ void Copy(benchmark::State& state, const AudioFile& source,
 
 }  // namespace
 
-void RegisterTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
-                            const std::filesystem::path& folder) {
+void AddTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
+                       const std::filesystem::path& folder, BenchmarkList& list) {
   if (plugin != nullptr)
-    Register("trim/plugin", Trim, std::cref(*plugin), std::cref(source), folder / "trimmed.aif");
-  Register("trim/copy", Copy, std::cref(source), folder / "copied.raw");
+    Add(list, "trim/plugin", Trim, std::cref(*plugin), std::cref(source), folder / "trimmed.aif");
+  Add(list, "trim/copy", Copy, std::cref(source), folder / "copied.raw");
 }
 
 }  // namespace bench

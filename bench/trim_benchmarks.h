@@ -3,13 +3,14 @@
 
 #include "bench/bench_files.h"
 #include "bench/plugin_host.h"
+#include "bench/register.h"
 
 #include <filesystem>
 
 namespace bench {
 
-// Registers "trim/plugin" (when the plug-in trims) and "trim/copy".
-void RegisterTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
-                            const std::filesystem::path& folder);
+// Adds "trim/plugin" (when the plug-in trims) and "trim/copy".
+void AddTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
+                       const std::filesystem::path& folder, BenchmarkList& list);
 
 }  // namespace bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The plug-in beside libsndfile and bare reading: builds, then runs the
 # benchmarks (about 100 MB per file; --quick for small files and a short run).
-# Other arguments go to Google Benchmark, e.g. --benchmark_filter=i16x2.
+# --rounds=N sets the rounds; other arguments go to Google Benchmark, e.g.
+# --benchmark_filter=i16x2.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
