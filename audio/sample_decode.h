@@ -3,28 +3,19 @@
 // two, so full scale is -1.0 and the product is exact.
 #pragma once
 
+#include "aiff/big_endian.h"
 #include "audio/sample_type.h"
 #include "audio/simd_level.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace sample {
-
-// A 32-bit big-endian word loaded whole: one load and a swap beat four byte
-// loads.
-inline uint32_t LoadBe32(const uint8_t* p) {
-  uint32_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
-  return word;
-}
 
 #if defined(__SSE2__)
 // Big-endian 32-bit lanes to native ones. The compiler does not vectorise a
@@ -56,7 +47,7 @@ struct Int16LE {
 struct Int16BE {
   static constexpr uint32_t sizeInBytes = 2;
   static float Read(const uint8_t* p) {
-    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1]))) * 0x1p-15f;
+    return static_cast<float>(static_cast<int16_t>(be16(p))) * 0x1p-15f;
   }
 };
 
@@ -83,7 +74,7 @@ struct Int24BE {
 struct Int32BE {
   static constexpr uint32_t sizeInBytes = 4;
   static float Read(const uint8_t* p) {
-    return static_cast<float>(static_cast<int32_t>(LoadBe32(p))) * 0x1p-31f;
+    return static_cast<float>(static_cast<int32_t>(be32(p))) * 0x1p-31f;
   }
 #if defined(__SSE2__)
   static void ReadFour(const uint8_t* p, float* out) { StoreScaled(out, ByteSwap32(Load128(p))); }
@@ -93,7 +84,7 @@ struct Int32BE {
 // The bits are the value: NaN payloads and infinities pass unchanged.
 struct Float32BE {
   static constexpr uint32_t sizeInBytes = 4;
-  static float Read(const uint8_t* p) { return std::bit_cast<float>(LoadBe32(p)); }
+  static float Read(const uint8_t* p) { return std::bit_cast<float>(be32(p)); }
 #if defined(__SSE2__)
   static void ReadFour(const uint8_t* p, float* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ByteSwap32(Load128(p)));

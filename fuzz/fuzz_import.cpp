@@ -24,8 +24,6 @@ using fixtures::HostSession;
 
 constexpr size_t kOptionBytes = 16;
 constexpr int kRequests = 4;
-constexpr uint32_t kImportAudio = 25;
-constexpr uint32_t kReadSequentialAudio = 30;
 constexpr uint32_t kMaxOutputChannels = 6;
 
 // Frames requested from one input at most, so that each input ends quickly.
@@ -204,10 +202,10 @@ class ImportRun {
     switch (kind % 6) {
       case 0:
       case 1:
-        Import(session, kImportAudio, PickStart(start, info_.frames), TakeBudget(count));
+        Import(session, Selector::ImportAudio, PickStart(start, info_.frames), TakeBudget(count));
         break;
       case 2:
-        Import(session, kReadSequentialAudio, 0, TakeBudget(count));
+        Import(session, Selector::ReadSequentialAudio, 0, TakeBudget(count));
         break;
       case 3:
         fuzz::Check(session.ResetSequential() == 0, "ResetSequentialAudio failed");
@@ -238,10 +236,10 @@ class ImportRun {
     }
   }
 
-  void Import(HostSession& session, uint32_t selector, int64_t start, uint32_t count) {
+  void Import(HostSession& session, Selector selector, int64_t start, uint32_t count) {
     Channels out;
     int64_t used = start;
-    const bool sequential = selector == kReadSequentialAudio;
+    const bool sequential = selector == Selector::ReadSequentialAudio;
     // After a failed description the host has no channel count; six buffers
     // cover every count the plug-in may deliver.
     const uint32_t channels = Described(info_.result) ? info_.channels : kMaxOutputChannels;
@@ -283,8 +281,8 @@ class ImportRun {
   void Reread(HostSession& session) {
     for (const Delivery& delivery : deliveries_) {
       Channels again;
-      const int32_t result =
-          session.Import(kImportAudio, delivery.frame, delivery.count, info_.channels, again);
+      const int32_t result = session.Import(Selector::ImportAudio, delivery.frame, delivery.count,
+                                            info_.channels, again);
       fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame,
                   result);
       fuzz::Check(SameBits(delivery.samples, again, delivery.count), "a range read again differs",
@@ -322,8 +320,10 @@ class ImportRun {
     const auto frames = static_cast<uint32_t>(std::min<int64_t>(count, info_.frames - start));
     Channels fromSource;
     Channels fromCopy;
-    if (source.Import(kImportAudio, start, frames, info_.channels, fromSource) != 0) return;
-    const int32_t copied = copy.Import(kImportAudio, 0, frames, info_.channels, fromCopy);
+    if (source.Import(Selector::ImportAudio, start, frames, info_.channels, fromSource) != 0) {
+      return;
+    }
+    const int32_t copied = copy.Import(Selector::ImportAudio, 0, frames, info_.channels, fromCopy);
     fuzz::Check(copied == 0, "the trimmed file's frames cannot be read", copied);
     fuzz::Check(SameBits(fromSource, fromCopy, frames),
                 "the trimmed file's frames differ from the source's", start, frames);

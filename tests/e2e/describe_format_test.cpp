@@ -11,7 +11,6 @@ namespace {
 
 using e2e::PluginTest;
 
-constexpr uint32_t kDescribeFormat = 14;
 constexpr const char* kNamePath = "$$$/Lumora/Importers/DeduroziZODI/Name";
 constexpr const char* kShortNamePath = "$$$/Lumora/Importers/DeduroziZODI/ShortName";
 
@@ -61,7 +60,7 @@ class LocalizedText {
 };
 
 int32_t Describe(const e2e::Plugin& plugin, uint64_t param1, Record& record) {
-  return plugin.Call(kDescribeFormat, static_cast<intptr_t>(param1),
+  return plugin.Call(Selector::DescribeFormat, static_cast<intptr_t>(param1),
                      reinterpret_cast<intptr_t>(record.data()));
 }
 

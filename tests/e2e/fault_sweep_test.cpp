@@ -137,10 +137,12 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
         break;
       }
       case StepKind::Import:
-        outcome.result = session.Import(25, step.start, step.count, channels, outcome.samples);
+        outcome.result = session.Import(Selector::ImportAudio, step.start, step.count, channels,
+                                        outcome.samples);
         break;
       case StepKind::Sequential:
-        outcome.result = session.Import(30, 0, step.count, channels, outcome.samples);
+        outcome.result =
+            session.Import(Selector::ReadSequentialAudio, 0, step.count, channels, outcome.samples);
         break;
       case StepKind::Reset:
         outcome.result = session.ResetSequential();

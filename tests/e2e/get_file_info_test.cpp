@@ -156,7 +156,9 @@ TEST_F(GetFileInfo, LeavesTheHandlerDeliveringTheChannelsItReported) {
 
     fixtures::ChannelBuffers buffers(outputs, kFrames);
     fixtures::ImportAudioRequest request(0, kFrames, buffers.pointers(), opened.privateData);
-    ASSERT_EQ(plugin_.Call(25, intptr_t{0}, reinterpret_cast<intptr_t>(request.record())), 0);
+    ASSERT_EQ(plugin_.Call(Selector::ImportAudio, intptr_t{0},
+                           reinterpret_cast<intptr_t>(request.record())),
+              0);
     for (uint32_t out = 0; out < outputs; ++out) {
       for (uint32_t f = 0; f < kFrames; ++f) {
         const int32_t stored = c.delivered[out];

@@ -25,17 +25,17 @@ inline OpenedFile Open(const Plugin& plugin, const std::u16string& path, void* p
   OpenRecord::filePath::Set(opened.record.data(), path.c_str());
   OpenRecord::privateData::Set(opened.record.data(), privateData);
   opened.fileRef = 12345;
-  opened.result = plugin.Call(39, &opened.fileRef, opened.record.data());
+  opened.result = plugin.Call(Selector::OpenFile, &opened.fileRef, opened.record.data());
   opened.privateData = OpenRecord::privateData::Get(opened.record.data());
   return opened;
 }
 
 inline int32_t Close(const Plugin& plugin, FileRef& fileRef, void* privateData) {
-  return plugin.Call(8, &fileRef, privateData);
+  return plugin.Call(Selector::CloseFile, &fileRef, privateData);
 }
 
 inline int32_t Dispose(const Plugin& plugin, FileRef& fileRef, void* privateData) {
-  return plugin.Call(9, &fileRef, privateData);
+  return plugin.Call(Selector::DisposePrivateData, &fileRef, privateData);
 }
 
 // GetFileInfo --------------------------------------------------------------
@@ -53,22 +53,25 @@ inline FileInfoCall GetFileInfo(const Plugin& plugin, void* privateData,
   call.record.fill(0xFF);
   FileInfoRecord::privateData::Set(call.record.data(), privateData);
   if (channelIndex) FileInfoRecord::infoChannelIndex::Set(call.record.data(), *channelIndex);
-  call.result = plugin.Call(37, intptr_t{0}, reinterpret_cast<intptr_t>(call.record.data()));
+  call.result = plugin.Call(Selector::GetFileInfo, intptr_t{0},
+                            reinterpret_cast<intptr_t>(call.record.data()));
   return call;
 }
 
 // Audio requests -----------------------------------------------------------
 
-// ImportAudio (25), ResetSequentialAudio (29) and ReadSequentialAudio (30),
+// ImportAudio, ResetSequentialAudio and ReadSequentialAudio,
 // each with the host's ImportAudioRecord.
 inline int32_t ImportAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
-  return plugin.Call(25, 0, reinterpret_cast<intptr_t>(request.record()));
+  return plugin.Call(Selector::ImportAudio, 0, reinterpret_cast<intptr_t>(request.record()));
 }
 inline int32_t ResetSequentialAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
-  return plugin.Call(29, 0, reinterpret_cast<intptr_t>(request.record()));
+  return plugin.Call(Selector::ResetSequentialAudio, 0,
+                     reinterpret_cast<intptr_t>(request.record()));
 }
 inline int32_t ReadSequentialAudio(const Plugin& plugin, fixtures::ImportAudioRequest& request) {
-  return plugin.Call(30, 0, reinterpret_cast<intptr_t>(request.record()));
+  return plugin.Call(Selector::ReadSequentialAudio, 0,
+                     reinterpret_cast<intptr_t>(request.record()));
 }
 // Frames from `start` (negative: continue) into `buffers`, one per output channel.
 inline int32_t ImportFrames(const Plugin& plugin, void* privateData, int64_t start,

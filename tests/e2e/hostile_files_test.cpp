@@ -209,7 +209,7 @@ Channels ReadFirstFrames(const e2e::Plugin& plugin, const std::filesystem::path&
   session.Open(fixtures::HostPath(path));
   const fixtures::FileInfo info = session.GetFileInfo();
   Channels out;
-  session.Import(25, 0, frames, info.channels, out);
+  session.Import(Selector::ImportAudio, 0, frames, info.channels, out);
   return out;
 }
 
@@ -240,7 +240,8 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
         EXPECT_EQ(info.sampleType, a.sampleType);
         const auto frames = static_cast<uint32_t>(std::min<int64_t>(a.frames, kFramesRead));
         Channels out;
-        EXPECT_EQ(session.Import(25, 0, frames, info.channels, out), ToInt(a.read));
+        EXPECT_EQ(session.Import(Selector::ImportAudio, 0, frames, info.channels, out),
+                  ToInt(a.read));
         if (a.samples == Same && frames != 0) {
           ASSERT_EQ(out.size(), good.size());
           for (size_t c = 0; c < out.size(); ++c) {

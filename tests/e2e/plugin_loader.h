@@ -2,6 +2,7 @@
 // loads it. DZ_PLUGIN in the environment overrides the path built in.
 #pragma once
 
+#include "entry/selector.h"
 #include "entry/x_import_entry.h"
 #include "hostsim/hostsim_control.h"
 
@@ -42,6 +43,13 @@ class Plugin {
   template <typename A, typename B>
   int32_t Call(uint32_t selector, A* param1, B* param2) const {
     return Call(selector, reinterpret_cast<intptr_t>(param1), reinterpret_cast<intptr_t>(param2));
+  }
+  int32_t Call(Selector selector, intptr_t param1 = 0, intptr_t param2 = 0) const {
+    return Call(static_cast<uint32_t>(selector), param1, param2);
+  }
+  template <typename A, typename B>
+  int32_t Call(Selector selector, A* param1, B* param2) const {
+    return Call(static_cast<uint32_t>(selector), param1, param2);
   }
 
  private:

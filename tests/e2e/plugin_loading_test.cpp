@@ -25,7 +25,9 @@ TEST(PluginLoading, LoadsFromANonAsciiPath) {
   EXPECT_EQ(entry(28, nullptr, 0, 0), 100);
   std::array<uint8_t, 600> record;
   record.fill(0xFF);
-  EXPECT_EQ(entry(14, nullptr, 0, reinterpret_cast<intptr_t>(record.data())), 0);
+  EXPECT_EQ(entry(static_cast<uint32_t>(Selector::DescribeFormat), nullptr, 0,
+                  reinterpret_cast<intptr_t>(record.data())),
+            0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 300), 10),
             std::string("aif\0aiff\0\0", 10))
       << "the copy's own resources";

@@ -20,10 +20,6 @@ using fixtures::Pattern;
 using fixtures::SimpleAiff;
 using fixtures::SsndData;
 
-constexpr uint32_t kCheckTrim = 43;
-constexpr uint32_t kTrimFile = 44;
-constexpr uint32_t kImportAudio = 25;
-
 struct Delivered {
   int64_t frames = -1;  // as file information reports them
   std::vector<std::vector<float>> channels;
@@ -50,7 +46,8 @@ class TrimThroughPlugin : public PluginTest {
       ImportAudioRecord::frameCount::Set(record.data(), count);
       ImportAudioRecord::channelBuffers::Set(record.data(), buffers.data());
       ImportAudioRecord::privateData::Set(record.data(), opened.privateData);
-      EXPECT_EQ(plugin_.Call(kImportAudio, intptr_t{0}, reinterpret_cast<intptr_t>(record.data())),
+      EXPECT_EQ(plugin_.Call(Selector::ImportAudio, intptr_t{0},
+                             reinterpret_cast<intptr_t>(record.data())),
                 0);
     }
     e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
@@ -103,7 +100,7 @@ TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
     SCOPED_TRACE(c.name);
     fixtures::WriteFile(source_, c.source);
     fixtures::TrimRequest request(source_, trimmed_, c.start, c.count);
-    ASSERT_EQ(plugin_.Call(kTrimFile, request.sourceRecord(), request.trimRecord()), 0);
+    ASSERT_EQ(plugin_.Call(Selector::TrimFile, request.sourceRecord(), request.trimRecord()), 0);
     const Delivered expected = Import(source_, c.start, c.count);
     const Delivered got = Import(trimmed_, 0, c.count);
     EXPECT_EQ(got.frames, c.count);
@@ -123,7 +120,7 @@ TEST_F(TrimThroughPlugin, CheckTrimAnswersOnceFileInformationRan) {
   record.fill(0xFF);
   TrimCheckRecord::privateData::Set(record.data(), nullptr);
   const auto check = [&] {
-    return plugin_.Call(kCheckTrim, reinterpret_cast<intptr_t>(record.data()));
+    return plugin_.Call(Selector::CheckTrim, reinterpret_cast<intptr_t>(record.data()));
   };
   EXPECT_EQ(check(), ToInt(Result::CannotTrim));
   for (const Bytes& source : sources) {

@@ -26,22 +26,23 @@ void ParsedArguments::SetFlag(const std::string& name) { flags_.insert(name); }
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> options, const std::string& name) {
+const OptionDefinition* FindLong(std::span<const OptionDefinition> options,
+                                 const std::string& name) {
   const auto found = std::find_if(options.begin(), options.end(),
-                                  [&](const OptionSpec& o) { return o.name == name; });
+                                  [&](const OptionDefinition& o) { return o.name == name; });
   return found == options.end() ? nullptr : &*found;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
+const OptionDefinition* FindShort(std::span<const OptionDefinition> options, char name) {
   const auto found = std::find_if(options.begin(), options.end(),
-                                  [&](const OptionSpec& o) { return o.shortName == name; });
+                                  [&](const OptionDefinition& o) { return o.shortName == name; });
   return found == options.end() ? nullptr : &*found;
 }
 
 }  // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string> args,
-                               std::span<const OptionSpec> options) {
+                               std::span<const OptionDefinition> options) {
   ParsedArguments parsed;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -58,7 +59,7 @@ ParsedArguments ParseArguments(std::span<const std::string> args,
       parsed.SetFlag("help");
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionDefinition* option = nullptr;
     std::optional<std::string> inlineValue;
     std::string shown = arg;
     if (arg[1] == '-') {
@@ -69,21 +70,21 @@ ParsedArguments ParseArguments(std::span<const std::string> args,
         name.resize(equals);
         shown = "--" + name;
       }
-      spec = FindLong(options, name);
+      option = FindLong(options, name);
     } else if (arg.size() == 2) {
-      spec = FindShort(options, arg[1]);
+      option = FindShort(options, arg[1]);
     }
-    if (spec == nullptr) throw UsageError("unknown option " + shown);
-    if (!spec->takesValue) {
-      if (inlineValue) throw UsageError("--" + spec->name + " takes no value");
-      parsed.SetFlag(spec->name);
+    if (option == nullptr) throw UsageError("unknown option " + shown);
+    if (!option->takesValue) {
+      if (inlineValue) throw UsageError("--" + option->name + " takes no value");
+      parsed.SetFlag(option->name);
       continue;
     }
     if (!inlineValue) {
       if (i + 1 >= args.size()) throw UsageError(shown + " needs a value");
       inlineValue = args[++i];
     }
-    parsed.SetValue(spec->name, *inlineValue);
+    parsed.SetValue(option->name, *inlineValue);
   }
   return parsed;
 }

@@ -13,7 +13,7 @@
 
 namespace hvxhost {
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string name;    // without the dashes: "start"
   char shortName = 0;  // 'o' for -o, or 0
   bool takesValue = false;
@@ -36,7 +36,7 @@ class ParsedArguments {
 
 // "--help" and "-h" are always accepted, as the flag "help".
 ParsedArguments ParseArguments(std::span<const std::string> args,
-                               std::span<const OptionSpec> options);
+                               std::span<const OptionDefinition> options);
 
 // A whole decimal number from `minimum` to `maximum`; `what` names it in the
 // message ("--start").

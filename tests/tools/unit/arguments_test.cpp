@@ -8,12 +8,12 @@
 
 namespace {
 
-using hvxhost::OptionSpec;
+using hvxhost::OptionDefinition;
 using hvxhost::ParseArguments;
 using hvxhost::ParseUnsigned;
 using hvxhost::UsageError;
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionDefinition> kOptions = {
     {"output", 'o', true}, {"start", 0, true}, {"json", 0, false}, {"plugin", 0, true}};
 
 hvxhost::ParsedArguments Parse(std::vector<std::string> args) {

@@ -7,7 +7,7 @@
 
 namespace hvxhost {
 
-std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionSpec> options,
+std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
                                             size_t maxPositional) {
   options.push_back({"plugin", 0, true});

@@ -29,7 +29,7 @@ int RunVerify(Arguments args);
 // Parses a command's arguments with its options and --plugin; checks the
 // number of positional arguments. For --help prints `usage`, then the
 // options every command has, and answers nothing.
-std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionSpec> options,
+std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
                                             size_t maxPositional);
 
