@@ -3,66 +3,103 @@
 #include "hostsim/hostsim_control.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
 constexpr int kKinds = HOSTSIM_OP_WRITE + 1;
 
+bool ValidOp(int op) { return op >= HOSTSIM_OP_ANY && op < kKinds; }
+
+// Operations numbered first .. first + times - 1 of one kind; times 0 means
+// every one from first on. An op of -1 matches nothing.
+struct Run {
+  int op = -1;
+  uint32_t first = 0;
+  uint32_t times = 0;
+
+  bool Covers(uint32_t any, uint32_t own) const {
+    if (op < 0 || first == 0) return false;
+    const uint32_t number = op == HOSTSIM_OP_ANY ? any : own;
+    return number >= first && (times == 0 || number - first < times);
+  }
+};
+
 struct Faults {
   uint32_t counts[kKinds] = {};
-  int failOp = -1;
-  uint32_t failNth = 0;
-  int32_t failResult = 0;
-  uint32_t shortNth = 0;
+  Run fail;
+  int32_t failResult = -1;
+  Run shortRun;
   uint32_t shortBytes = 0;
 };
 
+std::mutex faultsMutex;
 Faults faults;
-int32_t liveFiles = 0;
+std::atomic<int32_t> liveFiles{0};
+
+void SetFail(int op, uint32_t nth, uint32_t times, int32_t result) {
+  std::lock_guard<std::mutex> lock(faultsMutex);
+  faults.fail = ValidOp(op) ? Run{op, nth, times} : Run{};
+  faults.failResult = result < 0 ? result : -1;
+}
+
+void SetShort(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
+  std::lock_guard<std::mutex> lock(faultsMutex);
+  const bool moves = op == HOSTSIM_OP_READ || op == HOSTSIM_OP_WRITE;
+  faults.shortRun = moves ? Run{op, nth, times} : Run{};
+  faults.shortBytes = maxBytes;
+}
 
 }  // namespace
 
 namespace hostsim {
 
-int32_t CountOperation(int op) {
+Admission CountOperation(int op, uint32_t count) {
+  std::lock_guard<std::mutex> lock(faultsMutex);
   const uint32_t any = ++faults.counts[HOSTSIM_OP_ANY];
   const uint32_t own = ++faults.counts[op];
-  if (faults.failOp == HOSTSIM_OP_ANY && any == faults.failNth) return faults.failResult;
-  if (faults.failOp == op && own == faults.failNth) return faults.failResult;
-  return 0;
-}
-
-uint32_t ReadAllowance(uint32_t count) {
-  if (faults.shortNth != 0 && faults.counts[HOSTSIM_OP_READ] == faults.shortNth) {
-    return std::min(count, faults.shortBytes);
+  if ((faults.fail.op == HOSTSIM_OP_ANY || faults.fail.op == op) && faults.fail.Covers(any, own)) {
+    return {faults.failResult, 0};
   }
-  return count;
+  if (faults.shortRun.op == op && faults.shortRun.Covers(any, own)) {
+    return {0, std::min(count, faults.shortBytes)};
+  }
+  return {0, count};
 }
 
-void FileConstructed() { ++liveFiles; }
-void FileDestroyed() { --liveFiles; }
+void FileConstructed() { liveFiles.fetch_add(1, std::memory_order_relaxed); }
+void FileDestroyed() { liveFiles.fetch_sub(1, std::memory_order_relaxed); }
 
 }  // namespace hostsim
 
 extern "C" {
 
-void hostsim_fault_reset(void) { faults = Faults{}; }
+void hostsim_fault_reset(void) {
+  std::lock_guard<std::mutex> lock(faultsMutex);
+  faults = Faults{};
+}
 
-void hostsim_fault_fail(int op, uint32_t nth, int32_t result) {
-  faults.failOp = (op >= 0 && op < kKinds) ? op : -1;
-  faults.failNth = nth;
-  faults.failResult = result < 0 ? result : -1;
+void hostsim_fault_fail(int op, uint32_t nth, int32_t result) { SetFail(op, nth, 1, result); }
+
+void hostsim_fault_fail_run(int op, uint32_t nth, uint32_t times, int32_t result) {
+  SetFail(op, nth, times, result);
 }
 
 void hostsim_fault_short_read(uint32_t nth, uint32_t maxBytes) {
-  faults.shortNth = nth;
-  faults.shortBytes = maxBytes;
+  SetShort(HOSTSIM_OP_READ, nth, 1, maxBytes);
+}
+
+void hostsim_fault_short_run(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
+  SetShort(op, nth, times, maxBytes);
 }
 
 uint32_t hostsim_fault_count(int op) {
-  return (op >= 0 && op < kKinds) ? faults.counts[op] : 0;
+  if (!ValidOp(op)) return 0;
+  std::lock_guard<std::mutex> lock(faultsMutex);
+  return faults.counts[op];
 }
 
-int32_t hostsim_live_files(void) { return liveFiles; }
+int32_t hostsim_live_files(void) { return liveFiles.load(std::memory_order_relaxed); }
 
 }  // extern "C"

@@ -5,12 +5,16 @@
 
 namespace hostsim {
 
-// Counts one operation of `op`; answers the failure to report instead of
-// doing it (negative), or 0 to go ahead.
-int32_t CountOperation(int op);
+// What an operation may do, decided when it is counted.
+struct Admission {
+  int32_t failure;  // negative: report this instead of doing the operation; 0: go ahead
+  uint32_t bytes;   // the bytes a read or write may move, at most its count
+};
 
-// The bytes a read of `count` may deliver, after any injected short read.
-uint32_t ReadAllowance(uint32_t count);
+// Counts one operation of `op` that asks to move `count` bytes. Counting and
+// deciding happen together, so each rule hits exactly the operations it names
+// however many threads call.
+Admission CountOperation(int op, uint32_t count = 0);
 
 void FileConstructed();
 void FileDestroyed();

@@ -1,6 +1,7 @@
 // ZUT::File over POSIX. Share modes are honoured as the host's platform does:
 // an open that the file's other opens do not share, or a delete of an open
-// file, fails with a sharing violation.
+// file, fails with a sharing violation. The table of opens is shared by every
+// thread: a check against it and the change it allows happen under one lock.
 #include "host/zut_file.h"
 #include "hostsim/faults.h"
 #include "hostsim/hostsim_control.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,10 +30,8 @@ struct OpenEntry {
   uint32_t share;
 };
 
-std::vector<OpenEntry>& Opens() {
-  static std::vector<OpenEntry> opens;
-  return opens;
-}
+std::mutex opensMutex;
+std::vector<OpenEntry> opens;  // guarded by opensMutex
 
 bool Conflicts(const OpenEntry& open, uint32_t access, uint32_t share) {
   using A = ZUT::FileAccessFlags;
@@ -43,11 +43,11 @@ bool Conflicts(const OpenEntry& open, uint32_t access, uint32_t share) {
 }
 
 // Whether the file at `path`, if it exists, is open in a way that refuses
-// this access; a delete is refused by any open.
+// this access; a delete is refused by any open. Called with opensMutex held.
 bool Refused(const std::string& path, bool forDelete, uint32_t access, uint32_t share) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  return std::any_of(Opens().begin(), Opens().end(), [&](const OpenEntry& open) {
+  return std::any_of(opens.begin(), opens.end(), [&](const OpenEntry& open) {
     return open.device == st.st_dev && open.inode == st.st_ino &&
            (forDelete || Conflicts(open, access, share));
   });
@@ -65,7 +65,7 @@ namespace ZUT {
 int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
                      FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
                      FileAttributesFlags::Type, bool) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE).failure) return fault;
   Close();
   std::string osPath;
   if (!OsPath(path, osPath)) return -EINVAL;
@@ -87,6 +87,7 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
   } else if (disposition != FileCreateDispositionFlags::OpenExisting) {
     return -EINVAL;
   }
+  std::lock_guard<std::mutex> lock(opensMutex);
   if (Refused(osPath, false, access, share)) return kSharingViolation;
 
   const int fd = ::open(osPath.c_str(), flags | O_CLOEXEC, 0644);
@@ -97,21 +98,27 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
     ::close(fd);
     return failure;
   }
-  Opens().push_back(OpenEntry{fd, st.st_dev, st.st_ino, access, share});
+  try {
+    opens.push_back(OpenEntry{fd, st.st_dev, st.st_ino, access, share});
+  } catch (...) {  // a host service reports failure by its result
+    ::close(fd);
+    return -ENOMEM;
+  }
   handle_ = fd;
   return 0;
 }
 
 int32_t File::Delete(const UTF16String& path) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE).failure) return fault;
   std::string osPath;
   if (!OsPath(path, osPath)) return -EINVAL;
+  std::lock_guard<std::mutex> lock(opensMutex);
   if (Refused(osPath, true, 0, 0)) return kSharingViolation;
   return ::unlink(osPath.c_str()) == 0 ? 0 : Failure();
 }
 
 int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type method) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK).failure) return fault;
   if (handle_ < 0) return -EBADF;
   if (method != FilePointerMoveMethod::Begin || position < 0) return -EINVAL;
   return ::lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) < 0 ? Failure()
@@ -120,9 +127,10 @@ int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type metho
 
 int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
   bytesRead = 0;
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_READ)) return fault;
+  const hostsim::Admission admission = hostsim::CountOperation(HOSTSIM_OP_READ, count);
+  if (admission.failure != 0) return admission.failure;
   if (handle_ < 0) return -EBADF;
-  const uint32_t allowed = hostsim::ReadAllowance(count);
+  const uint32_t allowed = admission.bytes;
   auto* out = static_cast<unsigned char*>(buffer);
   while (bytesRead < allowed) {
     const ssize_t n = ::read(static_cast<int>(handle_), out + bytesRead, allowed - bytesRead);
@@ -138,11 +146,13 @@ int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
 
 int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) {
   bytesWritten = 0;
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_WRITE)) return fault;
+  const hostsim::Admission admission = hostsim::CountOperation(HOSTSIM_OP_WRITE, count);
+  if (admission.failure != 0) return admission.failure;
   if (handle_ < 0) return -EBADF;
+  const uint32_t allowed = admission.bytes;
   const auto* in = static_cast<const unsigned char*>(buffer);
-  while (bytesWritten < count) {
-    const ssize_t n = ::write(static_cast<int>(handle_), in + bytesWritten, count - bytesWritten);
+  while (bytesWritten < allowed) {
+    const ssize_t n = ::write(static_cast<int>(handle_), in + bytesWritten, allowed - bytesWritten);
     if (n < 0) {
       if (errno == EINTR) continue;
       return Failure();
@@ -154,7 +164,9 @@ int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) 
 
 int32_t File::Close() {
   if (handle_ < 0) return 0;
-  auto& opens = Opens();
+  // The descriptor leaves the table and closes under one lock, so no open
+  // that reuses its number meets a stale entry.
+  std::lock_guard<std::mutex> lock(opensMutex);
   opens.erase(std::remove_if(opens.begin(), opens.end(),
                              [&](const OpenEntry& open) { return open.fd == handle_; }),
               opens.end());

@@ -39,7 +39,7 @@ namespace ZUT {
 int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
                      FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
                      FileAttributesFlags::Type, bool) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE).failure) return fault;
   Close();
   std::wstring osPath;
   if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
@@ -68,14 +68,14 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
 }
 
 int32_t File::Delete(const UTF16String& path) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE).failure) return fault;
   std::wstring osPath;
   if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
   return ::DeleteFileW(osPath.c_str()) ? 0 : LastFailure();
 }
 
 int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type method) {
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK)) return fault;
+  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_SEEK).failure) return fault;
   if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
   if (method != FilePointerMoveMethod::Begin || position < 0) {
     return Failure(ERROR_INVALID_PARAMETER);
@@ -87,9 +87,10 @@ int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type metho
 
 int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
   bytesRead = 0;
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_READ)) return fault;
+  const hostsim::Admission admission = hostsim::CountOperation(HOSTSIM_OP_READ, count);
+  if (admission.failure != 0) return admission.failure;
   if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
-  const uint32_t allowed = hostsim::ReadAllowance(count);
+  const uint32_t allowed = admission.bytes;
   auto* out = static_cast<unsigned char*>(buffer);
   while (bytesRead < allowed) {
     DWORD n = 0;
@@ -104,12 +105,14 @@ int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {
 
 int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) {
   bytesWritten = 0;
-  if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_WRITE)) return fault;
+  const hostsim::Admission admission = hostsim::CountOperation(HOSTSIM_OP_WRITE, count);
+  if (admission.failure != 0) return admission.failure;
   if (handle_ == -1) return Failure(ERROR_INVALID_HANDLE);
+  const uint32_t allowed = admission.bytes;
   const auto* in = static_cast<const unsigned char*>(buffer);
-  while (bytesWritten < count) {
+  while (bytesWritten < allowed) {
     DWORD n = 0;
-    if (!::WriteFile(AsHandle(handle_), in + bytesWritten, count - bytesWritten, &n, nullptr)) {
+    if (!::WriteFile(AsHandle(handle_), in + bytesWritten, allowed - bytesWritten, &n, nullptr)) {
       return LastFailure();
     }
     if (n == 0) return Failure(ERROR_WRITE_FAULT);

@@ -1,6 +1,7 @@
 /* Control interface of the host stand-in, for hosts and tests: the feature
  * answer, localized texts, module resources, fault injection in the file
- * service, and loading a plug-in library the way a host does. */
+ * service, and loading a plug-in library the way a host does. Every function
+ * may be called from any thread, also while other threads use the services. */
 #ifndef HOSTSIM_CONTROL_H
 #define HOSTSIM_CONTROL_H
 
@@ -50,14 +51,28 @@ HOSTSIM_C_API int32_t hostsim_live_modules(void);
 /* Resource data loaded and not yet released. */
 HOSTSIM_C_API int32_t hostsim_resources_held(void);
 
+/* Fault injection. Operations of each kind are numbered from 1 after the last
+ * reset, across every file object and thread. At most one failure rule and
+ * one short rule hold at a time; setting one replaces the earlier of its
+ * sort, and where both cover an operation the failure wins. A `times` of 0
+ * means every operation from the nth on (a persistent fault). */
+
 /* Clears every fault and restarts the operation counters. */
 HOSTSIM_C_API void hostsim_fault_reset(void);
-/* The nth operation of kind `op` after the last reset (counted from 1) fails
- * with `result`, which must be negative. One such rule is kept at a time. */
+/* Operations nth .. nth + times - 1 of kind `op` (HOSTSIM_OP_ANY counts every
+ * kind together) fail with `result`, which must be negative (-1 otherwise),
+ * and do nothing: a failed read or write moves no byte. */
+HOSTSIM_C_API void hostsim_fault_fail_run(int op, uint32_t nth, uint32_t times, int32_t result);
+/* Reads (HOSTSIM_OP_READ) or writes (HOSTSIM_OP_WRITE) nth .. nth + times - 1
+ * move at most `maxBytes` bytes and still succeed: a read delivers fewer bytes
+ * than asked as if at the end of the file (0: an empty read), a write writes
+ * only that many and says so in its bytes written. Other kinds are ignored. */
+HOSTSIM_C_API void hostsim_fault_short_run(int op, uint32_t nth, uint32_t times, uint32_t maxBytes);
+/* hostsim_fault_fail_run(op, nth, 1, result): the nth operation alone fails. */
 HOSTSIM_C_API void hostsim_fault_fail(int op, uint32_t nth, int32_t result);
-/* The nth read after the last reset delivers at most `maxBytes` bytes. */
+/* hostsim_fault_short_run(HOSTSIM_OP_READ, nth, 1, maxBytes). */
 HOSTSIM_C_API void hostsim_fault_short_read(uint32_t nth, uint32_t maxBytes);
-/* Operations of kind `op` performed since the last reset. */
+/* Operations of kind `op` performed since the last reset, failed ones included. */
 HOSTSIM_C_API uint32_t hostsim_fault_count(int op);
 /* File objects constructed and not yet destroyed. */
 HOSTSIM_C_API int32_t hostsim_live_files(void);

@@ -25,6 +25,20 @@ sanitizer_stage() {
 }
 sanitizer_stage
 
+# The tests whose names hold "Concurrency" (many threads using the plug-in and
+# the stand-in at once) in a ThreadSanitizer build; a report ends its test
+# with a failure. Only the programs that hold such tests are built: a program
+# with new ones joins TSAN_TARGETS.
+TSAN_TARGETS=(unit_tests)
+tsan_stage() {
+  log "ThreadSanitizer build and concurrency tests"
+  cmake -S "$ROOT" -B "$BUILD/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_TSAN=ON >/dev/null
+  cmake --build "$BUILD/tsan" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
+  TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1 \
+    ctest --test-dir "$BUILD/tsan" -R Concurrency --no-tests=error --output-on-failure -j "$JOBS"
+}
+tsan_stage
+
 # The same suite for Windows: cross-built with mingw-w64, every test program
 # run under Wine in a prefix inside the build folder, which the first program
 # to run creates.

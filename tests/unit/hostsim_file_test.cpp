@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,122 @@ TEST_F(HostsimFile, InjectedFaultsHitTheNthOperationOfTheirKind) {
   ASSERT_EQ(CreateForWriting(writer, dir_ / "w.bin"), 0);
   uint32_t written = 0;
   EXPECT_EQ(writer.Write("z", 1, written), -7);
+}
+
+TEST_F(HostsimFile, TwoObjectsOnOnePathKeepTheirOwnPositions) {
+  File first;
+  File second;
+  ASSERT_EQ(OpenForReading(first, path_), 0);
+  ASSERT_EQ(OpenForReading(second, path_), 0);
+  ASSERT_EQ(first.SetFilePointer(4, 0), 0);
+  uint8_t a[3] = {};
+  uint8_t b[3] = {};
+  uint32_t got = 0;
+  ASSERT_EQ(first.Read(a, 3, got), 0);
+  ASSERT_EQ(second.Read(b, 3, got), 0);
+  EXPECT_EQ(b[0], 0) << "the second starts at 0 whatever the first did";
+  ASSERT_EQ(first.Read(a, 3, got), 0);
+  EXPECT_EQ(a[0], 7);
+  ASSERT_EQ(second.Read(b, 3, got), 0);
+  EXPECT_EQ(b[0], 3);
+}
+
+// Five reads of 2 bytes from the start of the 10-byte file under each rule:
+// what each answers (a negative result, or the bytes delivered), the bytes
+// always the next ones of the file.
+TEST_F(HostsimFile, ReadRulesHitTheOperationsTheyName) {
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    std::vector<int32_t> answers;
+  };
+  const Case cases[] = {
+      {"fails from the 2nd on", [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 0, -4); },
+       {2, -4, -4, -4, -4}},
+      {"fails 2nd and 3rd", [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 2, -4); },
+       {2, -4, -4, 2, 2}},
+      {"any kind, from the 4th on", [] { hostsim_fault_fail_run(HOSTSIM_OP_ANY, 4, 0, -4); },
+       {2, 2, 2, -4, -4}},
+      {"one empty read", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 3, 1, 0); },
+       {2, 2, 0, 2, 2}},
+      {"two empty reads in a row", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 2, 2, 0); },
+       {2, 0, 0, 2, 2}},
+      {"every read short", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 1); },
+       {1, 1, 1, 1, 1}},
+      {"a failure wins over a short read",
+       [] {
+         hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 1);
+         hostsim_fault_fail_run(HOSTSIM_OP_READ, 3, 1, -4);
+       },
+       {1, 1, -4, 1, 1}},
+      {"a later rule of a sort replaces the earlier",
+       [] {
+         hostsim_fault_fail_run(HOSTSIM_OP_READ, 1, 0, -4);
+         hostsim_fault_fail(HOSTSIM_OP_READ, 5, -4);
+       },
+       {2, 2, 2, 2, -4}},
+      {"short runs of other kinds are ignored",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_ANY, 1, 0, 0); }, {2, 2, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hostsim_fault_reset();
+    File file;
+    ASSERT_EQ(OpenForReading(file, path_), 0);
+    hostsim_fault_reset();  // counts from here
+    c.inject();
+    uint8_t next = 0;
+    for (size_t i = 0; i < c.answers.size(); ++i) {
+      uint8_t buffer[2] = {0xEE, 0xEE};
+      uint32_t got = 99;
+      const int32_t result = file.Read(buffer, 2, got);
+      EXPECT_EQ(result < 0 ? result : static_cast<int32_t>(got), c.answers[i]) << "read " << i + 1;
+      if (result < 0) {
+        EXPECT_EQ(got, 0u);
+        continue;
+      }
+      for (uint32_t k = 0; k < got; ++k) EXPECT_EQ(buffer[k], next++);
+    }
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), c.answers.size()) << "failed reads count too";
+  }
+}
+
+// Four writes of "abc" into a new file under each rule: bytes written (or the
+// failure) of each, and what the file holds after.
+TEST_F(HostsimFile, WriteRulesHitTheOperationsTheyName) {
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    std::vector<int32_t> answers;
+    std::string holds;
+  };
+  const Case cases[] = {
+      {"a short write", [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 2, 1, 1); },
+       {3, 1, 3, 3}, "abcaabcabc"},
+      {"every write writes nothing", [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 1, 0, 0); },
+       {0, 0, 0, 0}, ""},
+      {"fails from the 3rd on", [] { hostsim_fault_fail_run(HOSTSIM_OP_WRITE, 3, 0, -7); },
+       {3, 3, -7, -7}, "abcabc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir_ / "w.bin";
+    {
+      hostsim_fault_reset();
+      File file;
+      ASSERT_EQ(CreateForWriting(file, path), 0);
+      hostsim_fault_reset();  // counts from here
+      c.inject();
+      for (size_t i = 0; i < c.answers.size(); ++i) {
+        uint32_t written = 99;
+        const int32_t result = file.Write("abc", 3, written);
+        EXPECT_EQ(result < 0 ? result : static_cast<int32_t>(written), c.answers[i])
+            << "write " << i + 1;
+      }
+    }
+    const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.holds);
+  }
 }
 
 }  // namespace
