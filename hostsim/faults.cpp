@@ -12,15 +12,18 @@ constexpr int kKinds = HOSTSIM_OP_WRITE + 1;
 
 bool ValidOp(int op) { return op >= HOSTSIM_OP_ANY && op < kKinds; }
 
-// Operations numbered first .. first + times - 1 of one kind; times 0 means
-// every one from first on. An op of -1 matches nothing.
+// Operations numbered first .. first + times - 1 of one kind, or of every
+// kind counted together; times 0 means every one from first on. An op of -1
+// matches nothing.
 struct Run {
   int op = -1;
   uint32_t first = 0;
   uint32_t times = 0;
 
-  bool Covers(uint32_t any, uint32_t own) const {
-    if (op < 0 || first == 0) return false;
+  // Whether the operation of kind `kind`, numbered `any` among all and `own`
+  // among its kind, is one of the run.
+  bool Covers(int kind, uint32_t any, uint32_t own) const {
+    if (first == 0 || (op != HOSTSIM_OP_ANY && op != kind)) return false;
     const uint32_t number = op == HOSTSIM_OP_ANY ? any : own;
     return number >= first && (times == 0 || number - first < times);
   }
@@ -30,7 +33,7 @@ struct Faults {
   uint32_t counts[kKinds] = {};
   Run fail;
   int32_t failResult = -1;
-  Run shortRun;
+  Run shorten;
   uint32_t shortBytes = 0;
 };
 
@@ -47,7 +50,7 @@ void SetFail(int op, uint32_t nth, uint32_t times, int32_t result) {
 void SetShort(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
   std::lock_guard<std::mutex> lock(faultsMutex);
   const bool moves = op == HOSTSIM_OP_READ || op == HOSTSIM_OP_WRITE;
-  faults.shortRun = moves ? Run{op, nth, times} : Run{};
+  faults.shorten = moves ? Run{op, nth, times} : Run{};
   faults.shortBytes = maxBytes;
 }
 
@@ -59,12 +62,8 @@ Admission CountOperation(int op, uint32_t count) {
   std::lock_guard<std::mutex> lock(faultsMutex);
   const uint32_t any = ++faults.counts[HOSTSIM_OP_ANY];
   const uint32_t own = ++faults.counts[op];
-  if ((faults.fail.op == HOSTSIM_OP_ANY || faults.fail.op == op) && faults.fail.Covers(any, own)) {
-    return {faults.failResult, 0};
-  }
-  if (faults.shortRun.op == op && faults.shortRun.Covers(any, own)) {
-    return {0, std::min(count, faults.shortBytes)};
-  }
+  if (faults.fail.Covers(op, any, own)) return {faults.failResult, 0};
+  if (faults.shorten.Covers(op, any, own)) return {0, std::min(count, faults.shortBytes)};
   return {0, count};
 }
 
