@@ -2,6 +2,7 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "aiff/chunk_extent.h"
 #include "aiff/read_fully.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@
 namespace {
 
 using namespace aiff;
-
-// Where the chunk after the one at `start` begins: its header, its data and
-// the pad byte after odd data. Computed in 64 bits, so that a size near
-// 2^32 cannot carry the walk back to a chunk it has already read.
-uint64_t NextChunkStart(uint32_t start, uint32_t ckSize) {
-  return uint64_t{start} + chunk::kHeaderSize + ckSize + (ckSize & 1u);
-}
 
 // One read at `offset`; answers its failure, else the bytes it delivered,
 // with the rest of the image cleared. A failed seek would leave the read at
@@ -53,7 +47,7 @@ ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t b
       search.result = static_cast<int32_t>(offset);
       return search;
     }
-    const uint64_t next = NextChunkStart(offset, be32(image + chunk::kCkSize));
+    const uint64_t next = ChunkExtent{offset, be32(image + chunk::kCkSize)}.next();
     if (next > std::numeric_limits<uint32_t>::max()) return search;
     offset = static_cast<uint32_t>(next);
   }
@@ -81,16 +75,12 @@ CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image) {
   if (search.result == 0 && !deliveredAtEnd) return common;
   common.found = true;
   common.offset = search.lastOffset;
-  common.imageBytes = search.delivered;
-  // Bytes of the compression type past the chunk's end are another chunk's
-  // and read as zero: an 18-byte chunk reads as uncompressed, and one that
-  // holds only part of a type cannot borrow the rest of "fl32".
-  const uint64_t chunkEnd = uint64_t{chunk::kHeaderSize} + be32(image + chunk::kCkSize);
-  constexpr uint32_t kTypeEnd = comm::kCompressionType + comm::kCompressionTypeSize;
-  if (chunkEnd < kTypeEnd) {
-    const auto from = static_cast<uint32_t>(std::max<uint64_t>(chunkEnd, comm::kCompressionType));
-    std::memset(image + from, 0, kTypeEnd - from);
-  }
+  // Image bytes past the chunk's end are another chunk's and read as zero:
+  // an 18-byte chunk reads as uncompressed, and one that holds only part of
+  // a compression type cannot borrow the rest of "fl32".
+  const uint64_t chunkBytes = ChunkExtent{common.offset, be32(image + chunk::kCkSize)}.bytes();
+  common.imageBytes = static_cast<uint32_t>(std::min<uint64_t>(search.delivered, chunkBytes));
+  std::memset(image + common.imageBytes, 0, comm::kImageSize - common.imageBytes);
   return common;
 }
 

@@ -30,8 +30,8 @@ int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCou
 uint32_t ReadFormType(ZUT::File& file);
 
 // The COMM chunk: found by the walk, or delivered by its last, short read at
-// the end of the file (then `imageBytes` tells how many image bytes are the
-// chunk's; the rest are zero).
+// the end of the file. `imageBytes` tells how many image bytes are the
+// chunk's, as far as the file delivered them; the rest are zero.
 struct CommonChunk {
   int32_t result = 0;  // 0, or the negative failure of a read
   bool found = false;
@@ -39,8 +39,8 @@ struct CommonChunk {
   uint32_t imageBytes = 0;
 };
 
-// Fills a 32-byte COMM image and normalises an 18-byte chunk's missing
-// compression type to zero.
+// Fills a 32-byte COMM image; bytes that are not the chunk's read as zero, so
+// an 18-byte chunk has no compression type.
 CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image);
 
 // LocateCommonChunk's result alone: 0 when found or not found, negative on a

@@ -1,11 +1,9 @@
-#include "aiff/parse_header.h"
+#include "aiff/extended_to_double.h"
 
 #include "aiff/big_endian.h"
 
 #include <cstdlib>
 
-// Sign, 15-bit biased exponent, then a 64-bit mantissa with an explicit
-// integer bit, of which the upper 32 bits are used.
 double ExtendedToDouble(const uint8_t* extended) {
   const bool negative = (extended[0] & 0x80u) != 0;
   const int biased = ((extended[0] & 0x7F) << 8) | extended[1];

@@ -13,6 +13,17 @@ void AudioHandler::SetChannels(uint32_t source, uint32_t requested) {
   }
 }
 
+void AudioHandler::SetUpBlocks(const aiff::CommChunk& comm) {
+  rawBlock.resize(kBlockBytes);
+  blockStart = kNoBlockYet;
+  position = -1;
+  // A frame is 1 to 2^27 bytes: the division is defined, and a frame larger
+  // than a block leaves a block of no frames.
+  blockFrames = kBlockBytes / comm.frameBytes;
+  blockSamples = blockFrames * sourceChannels;
+  headerRead = true;
+}
+
 void AudioHandler::SelectSingleChannel(int32_t index) {
   outputChannels = 1;
   channelMap.assign(1, index);

@@ -2,16 +2,19 @@
 // block held in memory, the delivery position and the channel map.
 #pragma once
 
+#include "aiff/comm_chunk.h"
 #include "audio/sample_type.h"
+#include "host/zut_file.h"
 
 #include <cstdint>
 #include <vector>
 
 struct AudioHandler;
 
-// Reads whole frames into `destination`; 0 on success, negative when the file
-// service failed. `framesDelivered` receives the whole frames read.
-using ReadFramesFn = int32_t (*)(void* context, AudioHandler& handler, int64_t startFrame,
+// Reads whole frames of `file` (null once the file was closed) into
+// `destination`; 0 on success, negative when the file service failed.
+// `framesDelivered` receives the whole frames read.
+using ReadFramesFn = int32_t (*)(ZUT::File* file, const AudioHandler& handler, int64_t startFrame,
                                  uint32_t framesWanted, uint8_t* destination,
                                  uint32_t& framesDelivered);
 
@@ -19,6 +22,8 @@ using ReadFramesFn = int32_t (*)(void* context, AudioHandler& handler, int64_t s
 inline constexpr uint32_t kBlockBytes = 32768;
 // Channels delivered together at most.
 inline constexpr uint32_t kMaxOutputChannels = 6;
+// blockStart while no block has been loaded yet.
+inline constexpr int64_t kNoBlockYet = 2147483647;
 
 struct AudioHandler {
   explicit AudioHandler(uint32_t maxOutputChannelsCap) : maxOutputChannels(maxOutputChannelsCap) {}
@@ -28,6 +33,11 @@ struct AudioHandler {
 
   void SetChannels(uint32_t source, uint32_t requested);
   void SelectSingleChannel(int32_t index);
+  // Sizes the block for the frames of `comm` and marks that no block is
+  // loaded yet: the last step of reading the header.
+  void SetUpBlocks(const aiff::CommChunk& comm);
+  // Whether the header was read to its end, so that blocks can be loaded.
+  bool HeaderRead() const { return headerRead; }
   void ClearDecodedBlock() { decodedBlock.clear(); }
 
   int64_t TotalFrames() const { return totalFrames; }
@@ -54,4 +64,5 @@ struct AudioHandler {
   uint32_t maxOutputChannels;
   std::vector<uint8_t> rawBlock;
   std::vector<float> decodedBlock;
+  bool headerRead = false;
 };

@@ -1,6 +1,7 @@
 #include "audio/load_block.h"
 
 #include "audio/sample_decode.h"
+#include "host/result.h"
 
 #include <algorithm>
 
@@ -8,7 +9,7 @@ namespace {
 
 // Reads the block at `startFrame` and converts its frames into decodedBlock;
 // `converted` receives the samples written there.
-int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, void* context,
+int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
                       uint32_t& converted) {
   converted = 0;
   const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
@@ -19,7 +20,7 @@ int32_t ReadAndDecode(AudioHandler& handler, int64_t startFrame, void* context,
   const auto framesWanted = static_cast<uint32_t>(std::min<uint64_t>(
       handler.blockSamples / handler.sourceChannels, handler.rawBlock.size() / frameBytes));
   uint32_t delivered = 0;
-  const int32_t result = handler.readFrames(context, handler, startFrame, framesWanted,
+  const int32_t result = handler.readFrames(file, handler, startFrame, framesWanted,
                                             handler.rawBlock.data(), delivered);
   if (result != 0) return result;
   handler.blockFrames = std::min(delivered, framesWanted);
@@ -42,7 +43,7 @@ void PrepareDecodedBlock(AudioHandler& handler) {
   handler.decodedBlock.resize(handler.blockSamples, 0.0f);
 }
 
-int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
+int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file) {
   handler.blockStart = startFrame;
   // The block is empty until the read says otherwise, whatever the reader
   // leaves unwritten.
@@ -51,7 +52,7 @@ int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, void* context) {
   // rather than the whole block before every read.
   if (handler.decodedBlock.size() != handler.blockSamples) PrepareDecodedBlock(handler);
   uint32_t converted = 0;
-  const int32_t result = ReadAndDecode(handler, startFrame, context, converted);
+  const int32_t result = ReadAndDecode(handler, startFrame, file, converted);
   std::fill(handler.decodedBlock.begin() + converted, handler.decodedBlock.end(), 0.0f);
   return result;
 }

@@ -1,15 +1,16 @@
-#include "audio/load_block.h"
-#include "plugin/importer_private_data.h"
+#include "audio/read_frames.h"
 
+#include "host/result.h"
+
+#include <algorithm>
 #include <limits>
 
-int32_t ReadFramesCallback(void* context, AudioHandler& handler, int64_t startFrame,
+int32_t ReadFramesCallback(ZUT::File* file, const AudioHandler& handler, int64_t startFrame,
                            uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
-  if (context == nullptr) return 0;
-  auto& privateData = *static_cast<ImporterPrivateData*>(context);
+  framesDelivered = 0;
   // After CloseFile there is nothing to seek in.
-  if (privateData.file == nullptr) return ToInt(Result::SeekFailed);
-  return ReadFramesFromFile(*privateData.file, handler, startFrame, framesWanted, destination,
+  if (file == nullptr) return ToInt(Result::SeekFailed);
+  return ReadFramesFromFile(*file, handler, startFrame, framesWanted, destination,
                             framesDelivered);
 }
 

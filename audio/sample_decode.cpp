@@ -1,6 +1,9 @@
 #include "audio/sample_decode.h"
 
+#include "audio/decode_samples.h"
 #include "audio/sample_decode_vector.h"
+
+#include <cstddef>
 
 namespace {
 
@@ -46,6 +49,8 @@ SampleDecoder DecoderFor(SampleType type) { return DecoderFor(type, BestSimdLeve
 SampleDecoder DecoderFor(SampleType type, SimdLevel level) {
   if (!SimdLevelRuns(level)) return {};
   SampleDecoder decoder = BaselineDecoderFor(type, level);
-  if (decoder.decode != nullptr && level == SimdLevel::Avx2) decoder.decode = Avx2Decoder(type);
+  if (level == SimdLevel::Avx2) {
+    if (const DecodeFn avx2 = Avx2Decoder(type)) decoder.decode = avx2;
+  }
   return decoder;
 }

@@ -4,6 +4,8 @@
 // float and multiplied by a power of two, or a float's bits moved unchanged.
 #include "audio/sample_decode_vector.h"
 
+#include "audio/decode_samples.h"
+
 #include "audio/simd_x86.h"
 
 #if DZ_X86_SIMD
@@ -11,8 +13,7 @@
 namespace {
 
 using sample::DecodeSamples;
-
-__m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+using sample::Load128;
 
 DZ_TARGET_AVX2 void StoreScaled8(float* out, __m256i integers, __m256 scale) {
   _mm256_storeu_ps(out, _mm256_mul_ps(_mm256_cvtepi32_ps(integers), scale));
@@ -40,24 +41,16 @@ DZ_TARGET_AVX2 void Int8Avx2(const uint8_t* source, float* destination, uint32_t
 // Eight samples from each 16-byte load, read twice into both halves: each
 // lane takes its sample's two bytes into its upper half, so the integer is
 // the sample times 2^16, converted exactly and scaled by 2^-31.
-template <bool BigEndian>
 DZ_TARGET_AVX2 void Int16Avx2(const uint8_t* source, float* destination, uint32_t count) {
   const __m256 scale = _mm256_set1_ps(0x1p-31f);
-  const __m256i place =
-      BigEndian ? _mm256_setr_epi8(-1, -1, 1, 0, -1, -1, 3, 2, -1, -1, 5, 4, -1, -1, 7, 6,  //
-                                   -1, -1, 9, 8, -1, -1, 11, 10, -1, -1, 13, 12, -1, -1, 15, 14)
-                : _mm256_setr_epi8(-1, -1, 0, 1, -1, -1, 2, 3, -1, -1, 4, 5, -1, -1, 6, 7,  //
-                                   -1, -1, 8, 9, -1, -1, 10, 11, -1, -1, 12, 13, -1, -1, 14, 15);
+  const __m256i place = _mm256_setr_epi8(-1, -1, 1, 0, -1, -1, 3, 2, -1, -1, 5, 4, -1, -1, 7, 6,  //
+                                         -1, -1, 9, 8, -1, -1, 11, 10, -1, -1, 13, 12, -1, -1, 15, 14);
   uint32_t k = 0;
   for (; count - k >= 8; k += 8) {
     const __m256i both = _mm256_broadcastsi128_si256(Load128(source + size_t{k} * 2));
     StoreScaled8(destination + k, _mm256_shuffle_epi8(both, place), scale);
   }
-  if constexpr (BigEndian) {
-    DecodeSamples<sample::Int16BE>(source + size_t{k} * 2, destination + k, count - k);
-  } else {
-    DecodeSamples<sample::Int16LE>(source + size_t{k} * 2, destination + k, count - k);
-  }
+  DecodeSamples<sample::Int16BE>(source + size_t{k} * 2, destination + k, count - k);
 }
 
 // Eight samples, 24 bytes, as two overlapping 16-byte loads: bytes 0-15 and
@@ -106,16 +99,15 @@ DecodeFn Avx2Decoder(SampleType type) {
   switch (type) {
     case SampleType::Int8:
       return Int8Avx2;
-    case SampleType::Int16LE:
-      return Int16Avx2<false>;
     case SampleType::Int16BE:
-      return Int16Avx2<true>;
+      return Int16Avx2;
     case SampleType::Int24BE:
       return Int24Avx2;
     case SampleType::Int32BE:
       return Int32Avx2;
     case SampleType::Float32BE:
       return Float32Avx2;
+    case SampleType::Int16LE:  // never the type of a file read; the baseline serves it
     case SampleType::Other:
       break;
   }

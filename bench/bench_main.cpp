@@ -11,8 +11,8 @@
 #include "bench/scratch_folder.h"
 #include "bench/summary.h"
 #include "bench/trim_benchmarks.h"
-#include "entry/result.h"
-#include "entry/selector.h"
+#include "host/result.h"
+#include "host/selector.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>

@@ -1,6 +1,6 @@
 #include "bench/plugin_host.h"
 
-#include "entry/selector.h"
+#include "host/selector.h"
 #include "host/records.h"
 #include "hostsim/hostsim_control.h"
 

@@ -1,7 +1,7 @@
 #include "entry/x_import_entry.h"
 
-#include "entry/handlers.h"
-#include "entry/selector.h"
+#include "plugin/handlers.h"
+#include "host/selector.h"
 
 #include <new>
 

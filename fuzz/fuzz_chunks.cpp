@@ -3,7 +3,7 @@
 // over the bytes in memory, and the conversion against its closed form.
 #include "aiff/aiff_layout.h"
 #include "aiff/chunk_reader.h"
-#include "aiff/parse_header.h"
+#include "aiff/extended_to_double.h"
 #include "fuzz/fuzz_support.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "aiff/aiff_layout.h"
-#include "entry/result.h"
+#include "host/result.h"
 
 #include <cstddef>
 #include <cstdint>

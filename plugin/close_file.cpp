@@ -1,4 +1,4 @@
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "plugin/importer_private_data.h"
 
 void CloseFileObject(ImporterPrivateData& privateData) {

@@ -1,5 +1,5 @@
 #include "aiff/aiff_layout.h"
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "host/tessel.h"
 #include "host/zut_string.h"
 #include "plugin/plugin_module.h"

@@ -1,8 +1,7 @@
-#include "aiff/aiff_layout.h"
-#include "aiff/parse_header.h"
-#include "audio/load_block.h"
-#include "entry/handlers.h"
+#include "audio/parse_header.h"
+#include "audio/read_frames.h"
 #include "host/hvx_feature.h"
+#include "plugin/handlers.h"
 #include "plugin/importer_private_data.h"
 
 #include <memory>
@@ -28,10 +27,10 @@ Result GetFileInfo(void* fileInfoRecord) {
   handler.SetReadFrames(ReadFramesCallback);
   Info::infoField194::Set(record, 0);
 
-  uint8_t commImage[aiff::comm::kImageSize] = {};
-  const Result parsed =
-      ParseHeader(*privateData->file, handler, record + Info::infoSampleRate::offset,
-                  record + Info::infoSampleType::offset, commImage);
+  HeaderReport report;
+  const Result parsed = ParseHeader(*privateData->file, handler, report);
+  if (report.sampleRate) Info::infoSampleRate::Set(record, *report.sampleRate);
+  if (report.sampleType) Info::infoSampleType::Set(record, static_cast<uint32_t>(*report.sampleType));
   if (parsed != Result::NoError) return parsed;
   Info::infoBytes0And1::Set(record, kInfoComplete);
 

@@ -1,9 +1,9 @@
 #include "trim/trim_source.h"
 
 #include "aiff/big_endian.h"
+#include "aiff/chunk_extent.h"
 #include "aiff/chunk_reader.h"
 #include "aiff/read_fully.h"
-#include "aiff/sample_width.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,14 +15,10 @@ using namespace aiff;
 constexpr uint64_t kMaxCkSize = std::numeric_limits<uint32_t>::max();
 
 // FORM ckSize of the new file: form type, COMM chunk, SSND header, frames.
+// The COMM chunk keeps its pad byte, or a reader walking the new file would
+// miss the SSND chunk after an odd one.
 constexpr uint64_t FormCkSize(uint64_t commBytes, uint64_t dataBytes) {
   return (form::kSize - form::kFormType) + commBytes + ssnd::kImageSize + dataBytes;
-}
-
-// An odd chunk is followed by a pad byte, or a reader walking the new file
-// would miss the SSND chunk after it.
-constexpr uint64_t CommBytes(uint32_t ckSize) {
-  return uint64_t{chunk::kHeaderSize} + ckSize + (ckSize & 1u);
 }
 
 // Exactly `count` bytes at `offset`; false on a failed or short read.
@@ -45,45 +41,37 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source) {
   uint8_t header[chunk::kHeaderSize];
   const int32_t at = FindChunk(file, kComm, header, chunk::kHeaderSize);
   if (at <= 0) return Result::SourceHeaderUnreadable;
-  source.commCkSize = be32(header + chunk::kCkSize);
-  if (source.commCkSize < comm::kPlainCkSize) return Result::SourceHeaderUnreadable;
-  if (FormCkSize(CommBytes(source.commCkSize), 0) > kMaxCkSize) return Result::WriteFailed;
+  const ChunkExtent extent{static_cast<uint32_t>(at), be32(header + chunk::kCkSize)};
+  if (FormCkSize(extent.paddedBytes(), 0) > kMaxCkSize) return Result::WriteFailed;
 
-  const uint32_t chunkBytes = chunk::kHeaderSize + source.commCkSize;
+  const auto chunkBytes = static_cast<uint32_t>(extent.bytes());
   // The size is the file's word: the chunk's last byte must be there before
   // memory is taken for it, or a few bytes could claim gigabytes.
   uint8_t lastByte;
   if (!ReadExactly(file, int64_t{at} + chunkBytes - 1, &lastByte, 1)) {
     return Result::SourceHeaderUnreadable;
   }
-  source.comm = std::make_unique_for_overwrite<uint8_t[]>(CommBytes(source.commCkSize));
+  source.comm = std::make_unique_for_overwrite<uint8_t[]>(extent.paddedBytes());
   if (!ReadExactly(file, at, source.comm.get(), chunkBytes)) return Result::SourceHeaderUnreadable;
-  if (source.commCkSize & 1u) source.comm[chunkBytes] = 0;
+  if (extent.paddedBytes() > chunkBytes) source.comm[chunkBytes] = 0;
+  // Frames as wide as the reader takes them, from the same decoding.
+  if (!DecodeComm(be32(source.form + form::kFormType), source.comm.get(), chunkBytes,
+                  source.fields)) {
+    return Result::SourceHeaderUnreadable;
+  }
   return Result::NoError;
 }
 
 Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount,
                 TrimPlan& plan) {
-  const uint8_t* comm = source.comm.get();
-  const auto channels = static_cast<int16_t>(be16(comm + comm::kNumChannels));
-  const auto sampleSize = static_cast<int16_t>(be16(comm + comm::kSampleSize));
-  // As the reader refuses such frames, so does the copy.
-  if (channels <= 0 || sampleSize <= 0) return Result::SourceHeaderUnreadable;
-  // Frames are as wide as the reader takes them; a compression type counts
-  // only where the chunk holds one.
-  const bool float32 = be32(source.form + form::kFormType) == kAifc &&
-                       chunk::kHeaderSize + source.commCkSize >=
-                           comm::kCompressionType + comm::kCompressionTypeSize &&
-                       be32(comm + comm::kCompressionType) == kFl32;
-  const uint32_t sampleBytes = StoredSampleBytes(sampleSize, float32);
-
-  const uint64_t frameBytes = uint64_t{sampleBytes} * static_cast<uint64_t>(channels);
+  const uint64_t commBytes = ChunkExtent{0, source.fields.ckSize}.paddedBytes();
+  const uint64_t frameBytes = source.fields.frameBytes;
   const uint64_t dataBytes = frameBytes * frameCount;
-  const uint64_t formCkSize = FormCkSize(CommBytes(source.commCkSize), dataBytes);
+  const uint64_t formCkSize = FormCkSize(commBytes, dataBytes);
   // The SSND ckSize (dataBytes + 8) is smaller still, and so is the buffer.
   if (formCkSize > kMaxCkSize) return Result::WriteFailed;
 
-  plan.commBytes = static_cast<uint32_t>(CommBytes(source.commCkSize));
+  plan.commBytes = static_cast<uint32_t>(commBytes);
   plan.dataBytes = static_cast<uint32_t>(dataBytes);
   plan.formCkSize = static_cast<uint32_t>(formCkSize);
   plan.bufferBytes =

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "aiff/aiff_layout.h"
-#include "entry/result.h"
+#include "aiff/comm_chunk.h"
+#include "host/result.h"
 #include "host/zut_file.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ inline constexpr uint32_t kCopyFrames = 65536;
 struct TrimSource {
   uint8_t form[aiff::form::kSize] = {};  // the FORM header as stored
   std::unique_ptr<uint8_t[]> comm;       // the whole COMM chunk, then a zero pad byte if odd
-  uint32_t commCkSize = 0;
-  int32_t dataOffset = 0;  // first sample frame; 0 without an SSND chunk
+  aiff::CommChunk fields;                // the COMM chunk decoded, as the reader decodes it
+  int32_t dataOffset = 0;                // first sample frame; 0 without an SSND chunk
 };
 
 struct TrimPlan {
@@ -28,9 +29,10 @@ struct TrimPlan {
 };
 
 // Reads the FORM header, the SSND data offset and the COMM chunk whole, so
-// that every header byte written was delivered by the source.
+// that every header byte written was delivered by the source, and decodes the
+// COMM chunk; a chunk the reader refuses is refused here too.
 Result ReadTrimSource(ZUT::File& file, TrimSource& source);
 
 // Sizes of the new file for `frameCount` frames from `startFrame`; refuses a
-// source whose frames have no size and a range the 32-bit sizes cannot hold.
+// range the 32-bit sizes cannot hold.
 Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount, TrimPlan& plan);

@@ -1,4 +1,4 @@
-#include "entry/result.h"
+#include "host/result.h"
 #include "host/records.h"
 #include "tests/e2e/plugin_loader.h"
 

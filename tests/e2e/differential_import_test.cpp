@@ -1,6 +1,6 @@
 // Every fixture read through the built plug-in, compared bit for bit with
 // libsndfile's reading of it, over the request patterns a host uses.
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/fixture_set.h"
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/audio_request.h"

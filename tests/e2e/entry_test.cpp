@@ -1,5 +1,5 @@
-#include "entry/result.h"
-#include "entry/selector.h"
+#include "host/result.h"
+#include "host/selector.h"
 #include "host/records.h"
 #include "tests/e2e/plugin_loader.h"
 

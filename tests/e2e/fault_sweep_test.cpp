@@ -2,7 +2,7 @@
 // turn, and separately every read made to come back short. Each run must end
 // in a failure the host can tell, or in exactly what a clean run delivers;
 // no file object may be left behind and the source must stay as it was.
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/plugin_loader.h"
 #include "tests/fixtures/host_session.h"
 #include "tests/fixtures/hostile_files.h"

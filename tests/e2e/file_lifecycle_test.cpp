@@ -1,4 +1,4 @@
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/temp_files.h"
 

@@ -1,4 +1,4 @@
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/audio_request.h"

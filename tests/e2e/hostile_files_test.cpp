@@ -2,7 +2,7 @@
 // its first frames, and a trim of its first four. Wherever a file is read, the
 // samples are the stored ones: those of the well-formed file beside it when
 // the header around them is only odd in its other fields.
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/plugin_loader.h"
 #include "tests/fixtures/host_session.h"
 #include "tests/fixtures/hostile_files.h"

@@ -2,7 +2,7 @@
 // loads it. DZ_PLUGIN in the environment overrides the path built in.
 #pragma once
 
-#include "entry/selector.h"
+#include "host/selector.h"
 #include "entry/x_import_entry.h"
 #include "hostsim/hostsim_control.h"
 

@@ -1,6 +1,6 @@
 // Trims through the built plug-in, read back through the plug-in: a trimmed
 // file delivers exactly the frames the source delivers for that range.
-#include "entry/result.h"
+#include "host/result.h"
 #include "tests/e2e/host_calls.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"

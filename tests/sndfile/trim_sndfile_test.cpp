@@ -1,6 +1,6 @@
 // Trimmed files read back through libsndfile hold exactly the source range's
 // samples, for sources libsndfile wrote and for hand-built ones.
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"

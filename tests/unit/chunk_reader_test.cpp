@@ -246,7 +246,7 @@ TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
        AiffBuilder("AIFC").Chunk("COMM", aifcComm).Raw(Filler(8, 0)).Build(), true, 12, 32,
        aiff::kFl32},
       {"an 18-byte COMM does not take the next chunk's identifier as its compression",
-       AiffBuilder("AIFC").Chunk("COMM", kComm).Chunk("fl32", Filler(8, 0)).Build(), true, 12, 32,
+       AiffBuilder("AIFC").Chunk("COMM", kComm).Chunk("fl32", Filler(8, 0)).Build(), true, 12, 26,
        0},
       {"a 20-byte COMM holds half a compression type: the other half reads as zero",
        [] {
@@ -255,7 +255,7 @@ TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
          data.push_back('l');
          return AiffBuilder("AIFC").Chunk("COMM", data).Raw({'3', '2', 0, 0}).Raw(Filler(8, 0)).Build();
        }(),
-       true, 12, 32, 0x666C0000u},
+       true, 12, 28, 0x666C0000u},
       {"a 26-byte COMM that ends the file is delivered by the short read",
        AiffBuilder().Chunk("JUNK", Filler(24, 0xEE)).Chunk("COMM", kComm).Build(), true, 44, 26, 0},
       {"a short read of another chunk finds nothing",

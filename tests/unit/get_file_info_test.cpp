@@ -1,5 +1,5 @@
-#include "audio/load_block.h"
-#include "entry/handlers.h"
+#include "audio/read_frames.h"
+#include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "plugin/importer_private_data.h"
 #include "tests/fixtures/aiff_builder.h"

@@ -3,7 +3,8 @@
 // through the plug-in's own frame reader.
 #pragma once
 
-#include "audio/load_block.h"
+#include "aiff/comm_chunk.h"
+#include "audio/read_frames.h"
 #include "host/zut_file.h"
 #include "plugin/importer_private_data.h"
 #include "tests/fixtures/temp_files.h"
@@ -22,12 +23,9 @@ inline void FillHandler(AudioHandler& handler, uint32_t channels, SampleType typ
   handler.bytesPerSample = bytesPerSample;
   handler.SetChannels(channels, channels);
   handler.sampleType = type;
-  handler.rawBlock.resize(kBlockBytes);
-  handler.blockStart = 2147483647;
-  handler.position = -1;
-  const uint32_t frameBytes = channels * bytesPerSample;
-  handler.blockFrames = frameBytes == 0 ? 0 : kBlockBytes / frameBytes;
-  handler.blockSamples = handler.blockFrames * channels;
+  aiff::CommChunk comm;
+  comm.frameBytes = channels * bytesPerSample;
+  handler.SetUpBlocks(comm);
   handler.dataOffset = dataOffset;
   handler.SetReadFrames(ReadFramesCallback);
 }

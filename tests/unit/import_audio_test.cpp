@@ -1,4 +1,4 @@
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/audio_request.h"
 #include "tests/unit/hand_filled_file.h"
@@ -23,10 +23,10 @@ constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 std::vector<int64_t> loadStarts;
 
 // The plug-in's own reader, noting where every block load begins.
-int32_t RecordingReader(void* context, AudioHandler& handler, int64_t startFrame,
+int32_t RecordingReader(ZUT::File* file, const AudioHandler& handler, int64_t startFrame,
                         uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
   loadStarts.push_back(startFrame);
-  return ReadFramesCallback(context, handler, startFrame, framesWanted, destination,
+  return ReadFramesCallback(file, handler, startFrame, framesWanted, destination,
                             framesDelivered);
 }
 
@@ -200,8 +200,8 @@ TEST_F(Delivery, HandlersThatCannotBeReadAreRejectedUntouched) {
        [](ImporterPrivateData& p) {
          p.handler = std::make_unique<AudioHandler>(kMaxOutputChannels);
        }},
-      {"interpretation stopped before sizing rawBlock",
-       [](ImporterPrivateData& p) { p.handler->rawBlock.clear(); }},
+      {"interpretation stopped before sizing the blocks",
+       [](ImporterPrivateData& p) { p.handler->headerRead = false; }},
       {"no channels", [](ImporterPrivateData& p) { p.handler->SetChannels(0, 0); }},
       {"sound data search failed", [](ImporterPrivateData& p) { p.handler->dataOffset = -5; }},
       {"reported as Other",

@@ -1,4 +1,6 @@
 #include "audio/load_block.h"
+#include "audio/read_frames.h"
+#include "host/result.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/audio_request.h"
 #include "tests/unit/hand_filled_file.h"
@@ -27,7 +29,7 @@ TEST_F(LoadBlockTest, FullBlockHoldsWholeFramesDecodedInStorageOrder) {
   AudioHandler& handler = file.handler();
   ASSERT_EQ(handler.blockFrames, 2730u);
 
-  ASSERT_EQ(LoadBlock(handler, 100, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 100, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockStart, 100);
   EXPECT_EQ(handler.blockFrames, 2730u);
   ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
@@ -46,7 +48,7 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
   HandFilledFile file(2, SampleType::Int32BE, 4, samples, 11);
   AudioHandler& handler = file.handler();
 
-  ASSERT_EQ(LoadBlock(handler, 4, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 4, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockFrames, 6u);
   for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(handler.decodedBlock[f * 2 + 1], Numbered(4 + f, 1));
   for (size_t k = 12; k < handler.decodedBlock.size(); ++k) {
@@ -54,19 +56,19 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
   }
 
   // Only the partial frame is left in reach.
-  EXPECT_EQ(LoadBlock(handler, 10, &file.privateData()), ToInt(Result::NoFramesRead));
+  EXPECT_EQ(LoadBlock(handler, 10, file.privateData().file.get()), ToInt(Result::NoFramesRead));
   EXPECT_EQ(handler.blockStart, 10);
   EXPECT_EQ(handler.blockFrames, 0u);
   // Past the end the seek succeeds and the read delivers nothing.
-  EXPECT_EQ(LoadBlock(handler, 1000, &file.privateData()), ToInt(Result::NoFramesRead));
+  EXPECT_EQ(LoadBlock(handler, 1000, file.privateData().file.get()), ToInt(Result::NoFramesRead));
 }
 
 TEST_F(LoadBlockTest, AShortBlockAfterAFullOneKeepsNoSampleOfIt) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 5000));
   AudioHandler& handler = file.handler();
-  ASSERT_EQ(LoadBlock(handler, 0, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
   ASSERT_EQ(handler.blockFrames, 4096u);
-  ASSERT_EQ(LoadBlock(handler, 4990, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 4990, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockFrames, 10u);
   EXPECT_EQ(handler.decodedBlock[19], Numbered(4999, 1));
   for (size_t k = 20; k < handler.decodedBlock.size(); ++k) {
@@ -77,7 +79,7 @@ TEST_F(LoadBlockTest, AShortBlockAfterAFullOneKeepsNoSampleOfIt) {
 TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 100));
   AudioHandler& handler = file.handler();
-  ASSERT_EQ(LoadBlock(handler, 0, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
 
   struct Case {
     int op;
@@ -87,7 +89,7 @@ TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
   for (const Case& failure : {Case{HOSTSIM_OP_SEEK, -5, -1}, Case{HOSTSIM_OP_READ, -77, -77}}) {
     hostsim_fault_reset();
     hostsim_fault_fail(failure.op, 1, failure.injected);
-    EXPECT_EQ(LoadBlock(handler, 7, &file.privateData()), failure.expected);
+    EXPECT_EQ(LoadBlock(handler, 7, file.privateData().file.get()), failure.expected);
     EXPECT_EQ(handler.blockStart, 7);
     EXPECT_EQ(handler.blockFrames, 0u);
     ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
@@ -99,10 +101,10 @@ TEST_F(LoadBlockTest, AfterTheFirstLoadNoLoadAllocates) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 9000));
   AudioHandler& handler = file.handler();
   const uint8_t* raw = handler.rawBlock.data();
-  ASSERT_EQ(LoadBlock(handler, 0, &file.privateData()), 0);
+  ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
   const float* decoded = handler.decodedBlock.data();
   const size_t capacity = handler.decodedBlock.capacity();
-  for (int64_t start : {4096, 8999, 5000, 20000}) LoadBlock(handler, start, &file.privateData());
+  for (int64_t start : {4096, 8999, 5000, 20000}) LoadBlock(handler, start, file.privateData().file.get());
   EXPECT_EQ(handler.decodedBlock.data(), decoded);
   EXPECT_EQ(handler.decodedBlock.capacity(), capacity);
   EXPECT_EQ(handler.rawBlock.data(), raw);
@@ -113,26 +115,29 @@ TEST_F(LoadBlockTest, AFrameLargerThanABlockReadsNothing) {
   HandFilledFile file(16385, SampleType::Int16BE, 2, std::vector<uint8_t>(70000, 1), 2);
   AudioHandler& handler = file.handler();
   ASSERT_EQ(handler.blockSamples, 0u);
-  EXPECT_EQ(LoadBlock(handler, 0, &file.privateData()), ToInt(Result::NoFramesRead));
-  EXPECT_EQ(LoadBlock(handler, 1, &file.privateData()), ToInt(Result::NoFramesRead));
+  EXPECT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), ToInt(Result::NoFramesRead));
+  EXPECT_EQ(LoadBlock(handler, 1, file.privateData().file.get()), ToInt(Result::NoFramesRead));
 }
 
 TEST_F(LoadBlockTest, ALoadAfterTheFileWasClosedFailsAsASeek) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 100));
   file.privateData().file.reset();
-  EXPECT_EQ(LoadBlock(file.handler(), 0, &file.privateData()), ToInt(Result::SeekFailed));
+  EXPECT_EQ(LoadBlock(file.handler(), 0, file.privateData().file.get()), ToInt(Result::SeekFailed));
   EXPECT_EQ(file.handler().blockFrames, 0u);
 }
 
-TEST_F(LoadBlockTest, NoContextReadsNothingAndLeavesNoStaleBlock) {
+TEST_F(LoadBlockTest, NoFileReadsNothingAndLeavesNoStaleBlock) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 100));
   AudioHandler& handler = file.handler();
+  hostsim_fault_reset();
   uint32_t delivered = 99;
-  EXPECT_EQ(ReadFramesCallback(nullptr, handler, 0, 10, handler.rawBlock.data(), delivered), 0);
-  EXPECT_EQ(delivered, 99u) << "the count is not written without a context";
+  EXPECT_EQ(ReadFramesCallback(nullptr, handler, 0, 10, handler.rawBlock.data(), delivered),
+            ToInt(Result::SeekFailed));
+  EXPECT_EQ(delivered, 0u);
   // blockFrames still holds the frames of a full block from the header.
-  EXPECT_EQ(LoadBlock(handler, 0, nullptr), ToInt(Result::NoFramesRead));
+  EXPECT_EQ(LoadBlock(handler, 0, nullptr), ToInt(Result::SeekFailed));
   EXPECT_EQ(handler.blockFrames, 0u);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_ANY), 0u);
 }
 
 TEST_F(LoadBlockTest, SeekTargetsBeyondSignedRangeFailWithoutTouchingTheFile) {

@@ -1,4 +1,5 @@
-#include "aiff/parse_header.h"
+#include "aiff/extended_to_double.h"
+#include "audio/parse_header.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/host_file.h"
@@ -103,30 +104,14 @@ void Check(const HeaderCase& c) {
   if (c.failRead != 0) hostsim_fault_fail(HOSTSIM_OP_READ, c.failRead, -7);
 
   AudioHandler handler(6);
-  uint8_t rate[4];
-  uint8_t reported[4];
-  std::memset(rate, 0xFF, sizeof rate);
-  std::memset(reported, 0xFF, sizeof reported);
-  uint8_t image[32] = {};
-  const Result result = ParseHeader(host.file(), handler, rate, reported, image);
+  HeaderReport report;
+  const Result result = ParseHeader(host.file(), handler, report);
   hostsim_fault_reset();
 
   const Expected& e = c.expected;
   EXPECT_EQ(result, e.result);
-  if (e.rate) {
-    float written;
-    std::memcpy(&written, rate, sizeof written);
-    EXPECT_EQ(written, *e.rate);
-  } else {
-    EXPECT_EQ(std::memcmp(rate, "\xFF\xFF\xFF\xFF", 4), 0) << "rate written";
-  }
-  if (e.reported) {
-    uint32_t written;
-    std::memcpy(&written, reported, sizeof written);
-    EXPECT_EQ(written, static_cast<uint32_t>(*e.reported));
-  } else {
-    EXPECT_EQ(std::memcmp(reported, "\xFF\xFF\xFF\xFF", 4), 0) << "reported type written";
-  }
+  EXPECT_EQ(report.sampleRate, e.rate);
+  EXPECT_EQ(report.sampleType, e.reported);
   EXPECT_EQ(handler.totalFrames, e.totalFrames);
   EXPECT_EQ(handler.bytesPerSample, e.bytesPerSample);
   EXPECT_EQ(handler.sampleType, e.sampleType);
@@ -136,8 +121,9 @@ void Check(const HeaderCase& c) {
   EXPECT_EQ(handler.blockSamples, e.blockSamples);
   EXPECT_EQ(handler.dataOffset, e.dataOffset);
   const bool complete = e.result == Result::NoError;
+  EXPECT_EQ(handler.HeaderRead(), complete);
   EXPECT_EQ(handler.rawBlock.size(), complete ? kBlockBytes : 0u);
-  EXPECT_EQ(handler.blockStart, complete ? 2147483647 : -1);
+  EXPECT_EQ(handler.blockStart, complete ? kNoBlockYet : -1);
   EXPECT_EQ(handler.position, -1);
   EXPECT_TRUE(handler.decodedBlock.empty());
 }

@@ -1,7 +1,7 @@
 // Audio requests after a handler's first block load allocate nothing: every
 // operator new of this test program is counted. Under AddressSanitizer, whose
 // own operator new the stand-in library keeps using, the test is skipped.
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "tests/fixtures/audio_request.h"
 #include "tests/unit/hand_filled_file.h"
 

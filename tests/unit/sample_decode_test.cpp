@@ -1,3 +1,4 @@
+#include "audio/decode_samples.h"
 #include "audio/sample_decode.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "aiff/big_endian.h"
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "plugin/importer_private_data.h"
 #include "tests/fixtures/aiff_builder.h"

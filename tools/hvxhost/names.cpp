@@ -1,8 +1,8 @@
 #include "tools/hvxhost/names.h"
 
 #include "audio/sample_type.h"
-#include "entry/result.h"
-#include "entry/selector.h"
+#include "host/result.h"
+#include "host/selector.h"
 
 #include <cstdio>
 

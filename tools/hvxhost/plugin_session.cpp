@@ -1,6 +1,6 @@
 #include "tools/hvxhost/plugin_session.h"
 
-#include "entry/result.h"
+#include "host/result.h"
 #include "hostsim/hostsim_control.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"

@@ -5,7 +5,7 @@
 // the selector and the result.
 #pragma once
 
-#include "entry/selector.h"
+#include "host/selector.h"
 #include "entry/x_import_entry.h"
 #include "host/records.h"
 

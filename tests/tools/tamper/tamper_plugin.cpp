@@ -2,7 +2,7 @@
 // delivered sample, so that a comparison of decoders has a difference to find.
 // DZ_TAMPER_TARGET names the real plug-in; the sample changed is frame
 // DZ_TAMPER_FRAME of output channel DZ_TAMPER_CHANNEL.
-#include "entry/selector.h"
+#include "host/selector.h"
 #include "entry/x_import_entry.h"
 #include "host/records.h"
 #include "hostsim/hostsim_control.h"

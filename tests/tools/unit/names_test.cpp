@@ -1,6 +1,6 @@
 #include "tools/hvxhost/names.h"
 
-#include "entry/result.h"
+#include "host/result.h"
 
 #include <gtest/gtest.h>
 

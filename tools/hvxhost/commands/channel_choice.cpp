@@ -1,6 +1,6 @@
 #include "tools/hvxhost/commands/channel_choice.h"
 
-#include "entry/result.h"
+#include "host/result.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"
 

@@ -1,6 +1,6 @@
 // hvxhost trim: a new AIFF file holding a range of frames of FILE, written by
 // the plug-in (CheckTrim, then TrimFile).
-#include "entry/result.h"
+#include "host/result.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/output_file.h"

@@ -1,6 +1,6 @@
 // hvxhost verify: every sample the plug-in delivers compared with libsndfile's
 // normalised float reading of the same file.
-#include "entry/result.h"
+#include "host/result.h"
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/errors.h"

@@ -1,4 +1,4 @@
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 
 Result Init(void* initRecord) {
   InitRecord::initField68::Set(initRecord, 1);

@@ -1,7 +1,7 @@
 // One handler per selector, each in the file named after it.
 #pragma once
 
-#include "entry/result.h"
+#include "host/result.h"
 #include "host/records.h"
 
 #include <cstdint>

@@ -1,7 +1,8 @@
+#include "trim/write_trim.h"
+
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/read_fully.h"
-#include "entry/handlers.h"
 #include "trim/trim_source.h"
 
 #include <algorithm>
@@ -80,13 +81,8 @@ Result FinishForm(ZUT::File& destination, const TrimPlan& plan, uint32_t written
   return Write(destination, size, sizeof size) && padded ? Result::NoError : Result::WriteFailed;
 }
 
-Result Trim(void* trimSourceRecord, void* trimRecord) {
-  if (TrimRecord::trimRequested::Get(trimRecord) == 0) return Result::NoError;
-  const uint32_t startFrame = TrimRecord::startFrame::Get(trimRecord);
-  const uint32_t frameCount = TrimRecord::frameCount::Get(trimRecord);
-  const char16_t* sourcePath = TrimSourceRecord::sourcePath::Get(trimSourceRecord);
-  const char16_t* destinationPath = TrimRecord::destinationPath::Get(trimRecord);
-
+Result Trim(const char16_t* sourcePath, const char16_t* destinationPath, uint32_t startFrame,
+            uint32_t frameCount) {
   OwnedFile source;
   if (sourcePath == nullptr ||
       source.file.Create(ZUT::UTF16String(sourcePath), ZUT::FileAccessFlags::Read,
@@ -127,9 +123,10 @@ Result Trim(void* trimSourceRecord, void* trimRecord) {
 
 }  // namespace
 
-Result TrimFile(void*, void* trimSourceRecord, void* trimRecord) {
+Result WriteTrim(const char16_t* sourcePath, const char16_t* destinationPath, uint32_t startFrame,
+                 uint32_t frameCount) {
   try {
-    return Trim(trimSourceRecord, trimRecord);
+    return Trim(sourcePath, destinationPath, startFrame, frameCount);
   } catch (const std::bad_alloc&) {
     return Result::OutOfMemory;
   }

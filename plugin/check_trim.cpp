@@ -1,4 +1,4 @@
-#include "entry/handlers.h"
+#include "plugin/handlers.h"
 #include "plugin/importer_private_data.h"
 
 // A file can be trimmed once its header has been read into a handler; the

@@ -1,0 +1,37 @@
+// The COMM chunk decoded once, for the reader and the trim alike, so that
+// both take a file's frames to be the same.
+#pragma once
+
+#include <cstdint>
+
+namespace aiff {
+
+// How the samples are stored, from the form type and the compression type.
+enum class Compression : uint8_t {
+  None,         // integers: an AIFF file, or AIFF-C "NONE" or without a type
+  Float32,      // AIFF-C "fl32"
+  Unsupported,  // AIFF-C with any other type
+  UnknownForm,  // a form type other than AIFF and AIFF-C
+};
+
+struct CommChunk {
+  uint32_t ckSize = 0;
+  int16_t numChannels = 0;  // at least 1 once decoded
+  uint32_t numSampleFrames = 0;
+  int16_t sampleSize = 0;  // bits, at least 1 once decoded
+  double sampleRate = 0.0;
+  uint32_t compressionType = 0;  // bytes the chunk does not hold read as zero
+  // Derived from the fields above.
+  Compression compression = Compression::None;
+  uint32_t sampleBytes = 0;  // stored width: whole bytes, 4 for "fl32"; 1 to 4096
+  uint32_t frameBytes = 0;   // sampleBytes x numChannels: 1 to 2^27
+};
+
+// Decodes a COMM chunk from its first `count` bytes, header included, in a
+// file of form type `formType`. False, with `comm` unusable, when the chunk
+// is too short to hold its fields (ckSize below 18), when the bytes end
+// inside a field that counts, or when its frames hold nothing (no channel or
+// no bit): neither a reader nor a copy can be built on such a chunk.
+bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm);
+
+}  // namespace aiff

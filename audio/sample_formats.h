@@ -1,0 +1,54 @@
+// Stored sample formats, one tiny type per format: its width and the
+// conversion of one sample. Integers are converted to the nearest float and
+// scaled by a power of two, so full scale is -1.0 and the product is exact.
+#pragma once
+
+#include "aiff/big_endian.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace sample {
+
+struct Int8 {
+  static constexpr uint32_t sizeInBytes = 1;
+  static float Read(const uint8_t* p) { return static_cast<float>(static_cast<int8_t>(p[0])) * 0x1p-7f; }
+};
+
+struct Int16LE {
+  static constexpr uint32_t sizeInBytes = 2;
+  static float Read(const uint8_t* p) {
+    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)))) * 0x1p-15f;
+  }
+};
+
+struct Int16BE {
+  static constexpr uint32_t sizeInBytes = 2;
+  static float Read(const uint8_t* p) {
+    return static_cast<float>(static_cast<int16_t>(be16(p))) * 0x1p-15f;
+  }
+};
+
+// The sample fills the upper three bytes of a 32-bit integer.
+struct Int24BE {
+  static constexpr uint32_t sizeInBytes = 3;
+  static float Read(const uint8_t* p) {
+    const uint32_t value = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8);
+    return static_cast<float>(static_cast<int32_t>(value)) * 0x1p-31f;
+  }
+};
+
+struct Int32BE {
+  static constexpr uint32_t sizeInBytes = 4;
+  static float Read(const uint8_t* p) {
+    return static_cast<float>(static_cast<int32_t>(be32(p))) * 0x1p-31f;
+  }
+};
+
+// The bits are the value: NaN payloads and infinities pass unchanged.
+struct Float32BE {
+  static constexpr uint32_t sizeInBytes = 4;
+  static float Read(const uint8_t* p) { return std::bit_cast<float>(be32(p)); }
+};
+
+}  // namespace sample
