@@ -11,16 +11,16 @@
 #include "aiff/aiff_layout.h"
 #include "fuzz/fuzz_support.h"
 #include "hostsim/hostsim_control.h"
-#include "tests/fixtures/host_session.h"
+#include "driver/session.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-using fixtures::Channels;
-using fixtures::FileInfo;
-using fixtures::HostSession;
+using driver::Channels;
+using driver::FileInfo;
+using driver::Session;
 
 constexpr size_t kOptionBytes = 16;
 constexpr int kRequests = 4;
@@ -57,14 +57,6 @@ int64_t PickStart(uint8_t choice, int64_t total) {
 uint32_t PickCount(uint8_t choice, uint32_t budgetLeft) {
   const uint32_t count = (choice & 0x80) != 0 ? (choice & 0x7Fu) * 97u + 1u : choice;
   return std::min(count, budgetLeft);
-}
-
-bool SameBits(const Channels& a, const Channels& b, uint32_t frames) {
-  if (a.size() != b.size()) return false;
-  for (size_t c = 0; c < a.size() && frames != 0; ++c) {
-    if (std::memcmp(a[c].data(), b[c].data(), frames * sizeof(float)) != 0) return false;
-  }
-  return true;
 }
 
 // What every successful delivery of `count` frames from `frame` must hold.
@@ -137,7 +129,7 @@ class ImportRun {
     const int32_t baseline = hostsim_live_files();
 
     {
-      HostSession session(&xImportEntry);
+      driver::Session session(&xImportEntry);
       const int32_t opened = session.Open(sourcePath_);
       fuzz::Check(opened == 0 || (faulty_ && opened == ToInt(Result::FileUnreadable)),
                   "OpenFile of an existing file failed", opened);
@@ -195,7 +187,7 @@ class ImportRun {
   }
 
   // One request chosen by three option bytes.
-  void Request(HostSession& session) {
+  void Request(driver::Session& session) {
     const uint8_t kind = options_.Next();
     const uint8_t start = options_.Next();
     const uint8_t count = options_.Next();
@@ -236,14 +228,15 @@ class ImportRun {
     }
   }
 
-  void Import(HostSession& session, Selector selector, int64_t start, uint32_t count) {
+  void Import(driver::Session& session, Selector selector, int64_t start, uint32_t count) {
     Channels out;
     int64_t used = start;
     const bool sequential = selector == Selector::ReadSequentialAudio;
     // After a failed description the host has no channel count; six buffers
     // cover every count the plug-in may deliver.
     const uint32_t channels = Described(info_.result) ? info_.channels : kMaxOutputChannels;
-    const int32_t result = session.Import(selector, start, count, channels, out, &used);
+    const int32_t result = sequential ? session.ReadSequential(count, channels, out, &used)
+                                      : session.Import(start, count, channels, out);
     fuzz::Check(fuzz::IsAudioResult(result), "audio request answer", result);
     if (!Described(info_.result)) return;  // what such a file answers is the plug-in's choice
 
@@ -278,15 +271,15 @@ class ImportRun {
   }
 
   // Every range delivered comes back alike when asked for again by its frame.
-  void Reread(HostSession& session) {
+  void Reread(driver::Session& session) {
     for (const Delivery& delivery : deliveries_) {
       Channels again;
-      const int32_t result = session.Import(Selector::ImportAudio, delivery.frame, delivery.count,
+      const int32_t result = session.Import(delivery.frame, delivery.count,
                                             info_.channels, again);
       fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame,
                   result);
-      fuzz::Check(SameBits(delivery.samples, again, delivery.count), "a range read again differs",
-                  delivery.frame, delivery.count);
+      fuzz::Check(driver::SameBits(delivery.samples, again, delivery.count),
+                  "a range read again differs", delivery.frame, delivery.count);
     }
   }
 
@@ -299,13 +292,13 @@ class ImportRun {
     const uint32_t count = PickCount(countChoice, maxFrames);
 
     const int32_t result =
-        HostSession::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
+        driver::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
     fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
     if (result != 0 || !Described(info_.result) || faulty_) return;
 
     // The trimmed file is described like its source and holds its frames.
-    HostSession source(&xImportEntry);
-    HostSession copy(&xImportEntry);
+    driver::Session source(&xImportEntry);
+    driver::Session copy(&xImportEntry);
     fuzz::Check(source.Open(sourcePath_) == 0 && copy.Open(trimmedPath_) == 0,
                 "cannot open the trim's files");
     const FileInfo sourceInfo = source.GetFileInfo(channelIndex_);
@@ -320,12 +313,12 @@ class ImportRun {
     const auto frames = static_cast<uint32_t>(std::min<int64_t>(count, info_.frames - start));
     Channels fromSource;
     Channels fromCopy;
-    if (source.Import(Selector::ImportAudio, start, frames, info_.channels, fromSource) != 0) {
+    if (source.Import(start, frames, info_.channels, fromSource) != 0) {
       return;
     }
-    const int32_t copied = copy.Import(Selector::ImportAudio, 0, frames, info_.channels, fromCopy);
+    const int32_t copied = copy.Import(0, frames, info_.channels, fromCopy);
     fuzz::Check(copied == 0, "the trimmed file's frames cannot be read", copied);
-    fuzz::Check(SameBits(fromSource, fromCopy, frames),
+    fuzz::Check(driver::SameBits(fromSource, fromCopy, frames),
                 "the trimmed file's frames differ from the source's", start, frames);
   }
 

@@ -1,6 +1,6 @@
 #include "host/result.h"
 #include "host/records.h"
-#include "tests/e2e/plugin_loader.h"
+#include "tests/e2e/plugin_test.h"
 
 #include <array>
 #include <cstring>

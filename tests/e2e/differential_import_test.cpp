@@ -2,8 +2,9 @@
 // libsndfile's reading of it, over the request patterns a host uses.
 #include "host/result.h"
 #include "tests/e2e/fixture_set.h"
-#include "tests/e2e/host_calls.h"
-#include "tests/fixtures/audio_request.h"
+#include "tests/e2e/plugin_test.h"
+#include "driver/channels.h"
+#include "driver/records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,31 +16,32 @@ namespace {
 
 using e2e::FixtureEntry;
 using e2e::Reference;
-using fixtures::ChannelBuffers;
+using driver::ChannelBuffers;
 
 // A fixture opened and its file information read, disposed of at the end.
 class OpenedFixture {
  public:
   OpenedFixture(const e2e::Plugin& plugin, const FixtureEntry& entry, int32_t channelIndex = 0)
-      : plugin_(plugin), opened_(e2e::Open(plugin, fixtures::HostPath(entry.File()))) {
+      : plugin_(plugin),
+        opened_(driver::Open(plugin.Entry(), fixtures::HostPath(entry.File()))),
+        info_(driver::GetFileInfo(plugin.Entry(), opened_.privateData, channelIndex)) {
     EXPECT_EQ(opened_.result, 0) << entry.File();
-    info_ = e2e::GetFileInfo(plugin, opened_.privateData, channelIndex);
   }
-  ~OpenedFixture() { e2e::Dispose(plugin_, opened_.fileRef, opened_.privateData); }
+  ~OpenedFixture() { driver::Dispose(plugin_.Entry(), opened_.fileRef, opened_.privateData); }
   OpenedFixture(const OpenedFixture&) = delete;
   OpenedFixture& operator=(const OpenedFixture&) = delete;
 
   void* privateData() const { return opened_.privateData; }
   int32_t result() const { return info_.result; }
-  uint32_t channels() const { return FileInfoRecord::infoChannels::Get(info_.record.data()); }
-  float rate() const { return FileInfoRecord::infoSampleRate::Get(info_.record.data()); }
-  uint32_t sampleType() const { return FileInfoRecord::infoSampleType::Get(info_.record.data()); }
-  int64_t frames() const { return FileInfoRecord::infoFrames::Get(info_.record.data()); }
+  uint32_t channels() const { return info_.request.channels(); }
+  float rate() const { return info_.request.sampleRate(); }
+  uint32_t sampleType() const { return info_.request.sampleType(); }
+  int64_t frames() const { return info_.request.frames(); }
 
  private:
   const e2e::Plugin& plugin_;
-  e2e::OpenedFile opened_;
-  e2e::FileInfoCall info_;
+  driver::OpenedFile opened_;
+  driver::FileInfoCall info_;
 };
 
 // Buffer b holds, from element 0, frames `first` on of stored channel
@@ -95,7 +97,7 @@ class DifferentialImport : public e2e::PluginTest {
   void ExpectRange(const FixtureEntry& entry, const Reference& reference, OpenedFixture& file,
                    int64_t start, uint32_t count, int64_t expectedFirst) {
     ChannelBuffers buffers(entry.OutputChannels(), count);
-    ASSERT_EQ(e2e::ImportFrames(plugin_, file.privateData(), start, buffers), 0)
+    ASSERT_EQ(driver::ImportFrames(plugin_.Entry(), file.privateData(), start, buffers), 0)
         << "start " << start << " count " << count;
     ASSERT_TRUE(Matches(buffers, reference, expectedFirst, Same))
         << "start " << start << " count " << count;
@@ -112,15 +114,15 @@ TEST_F(DifferentialImport, FileInformationMatchesTheManifest) {
     if (!entry.Readable()) {
       // A file whose information could not be read delivers nothing.
       ChannelBuffers buffers(2, 10);
-      EXPECT_EQ(e2e::ImportFrames(plugin_, file.privateData(), 0, buffers),
+      EXPECT_EQ(driver::ImportFrames(plugin_.Entry(), file.privateData(), 0, buffers),
                 ToInt(Result::AudioRequestRejected));
-      EXPECT_EQ(e2e::ReadSequentialFrames(plugin_, file.privateData(), buffers),
+      EXPECT_EQ(driver::ReadSequentialFrames(plugin_.Entry(), file.privateData(), buffers),
                 ToInt(Result::AudioRequestRejected));
       EXPECT_TRUE(buffers.Untouched());
       continue;
     }
     EXPECT_EQ(file.channels(), entry.OutputChannels());
-    EXPECT_EQ(fixtures::Bits(file.rate()), fixtures::Bits(entry.rate));
+    EXPECT_EQ(driver::Bits(file.rate()), driver::Bits(entry.rate));
     EXPECT_EQ(file.sampleType(), entry.sampleType);
     EXPECT_EQ(file.frames(), entry.frames);
   }
@@ -191,12 +193,12 @@ TEST_F(DifferentialImport, SequentialReadsAfterAReset) {
   ForEachReadable([&](const FixtureEntry& entry, const Reference& reference, OpenedFixture& file) {
     ExpectRange(entry, reference, file, entry.frames / 2, 100, entry.frames / 2);
     ChannelBuffers none(0, 0);
-    fixtures::ImportAudioRequest reset(0, 0, none.pointers(), file.privateData());
-    ASSERT_EQ(e2e::ResetSequentialAudio(plugin_, reset), 0);
+    driver::ImportAudioRequest reset(0, 0, none.pointers(), file.privateData());
+    ASSERT_EQ(driver::ResetSequentialAudio(plugin_.Entry(), reset), 0);
     const uint32_t piece = entry.BlockFrames() + 1000;
     for (int64_t next = 0; next < entry.frames + 2 * int64_t{piece}; next += piece) {
       ChannelBuffers buffers(entry.OutputChannels(), piece);
-      ASSERT_EQ(e2e::ReadSequentialFrames(plugin_, file.privateData(), buffers), 0) << next;
+      ASSERT_EQ(driver::ReadSequentialFrames(plugin_.Entry(), file.privateData(), buffers), 0) << next;
       // Once the end is reached every read delivers zeros from there.
       ASSERT_TRUE(Matches(buffers, reference, std::min(next, entry.frames), Same)) << next;
     }
@@ -211,7 +213,7 @@ TEST_F(DifferentialImport, TheEndOfTheFile) {
     ExpectRange(entry, reference, file, end, 20, end);
 
     ChannelBuffers past(entry.OutputChannels(), 20);
-    EXPECT_EQ(e2e::ImportFrames(plugin_, file.privateData(), end + 1, past),
+    EXPECT_EQ(driver::ImportFrames(plugin_.Entry(), file.privateData(), end + 1, past),
               ToInt(Result::AudioRequestRejected));
     EXPECT_TRUE(past.Untouched());
     // The rejected request left the position at the end.
@@ -232,7 +234,7 @@ TEST_F(DifferentialImport, EachStoredChannelAloneWhenTheHostAsksForOneAtATime) {
       ASSERT_EQ(file.result(), ToInt(expected)) << "channel " << index;
       ASSERT_EQ(file.channels(), 1u);
       ChannelBuffers buffers(1, static_cast<uint32_t>(entry.frames));
-      ASSERT_EQ(e2e::ImportFrames(plugin_, file.privateData(), 0, buffers), 0);
+      ASSERT_EQ(driver::ImportFrames(plugin_.Entry(), file.privateData(), 0, buffers), 0);
       ASSERT_TRUE(Matches(buffers, reference, 0, [index](uint32_t) { return index; }))
           << "channel " << index;
     }

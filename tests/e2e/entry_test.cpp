@@ -1,7 +1,7 @@
 #include "host/result.h"
 #include "host/selector.h"
 #include "host/records.h"
-#include "tests/e2e/plugin_loader.h"
+#include "tests/e2e/plugin_test.h"
 
 #include <array>
 #include <cstring>

@@ -3,12 +3,11 @@
 // in a failure the host can tell, or in exactly what a clean run delivers;
 // no file object may be left behind and the source must stay as it was.
 #include "host/result.h"
-#include "tests/e2e/plugin_loader.h"
-#include "tests/fixtures/host_session.h"
+#include "tests/e2e/plugin_test.h"
+#include "driver/session.h"
 #include "tests/fixtures/hostile_files.h"
 #include "tests/fixtures/temp_files.h"
 
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
@@ -17,8 +16,8 @@
 namespace {
 
 using fixtures::Bytes;
-using fixtures::Channels;
-using fixtures::HostSession;
+using driver::Channels;
+using driver::Session;
 
 constexpr int32_t kInjected = -77;  // the file service's failure in these runs
 constexpr uint32_t kShortReads[] = {0, 5};
@@ -122,7 +121,7 @@ bool IsExpectedFailure(StepKind kind, int32_t result) {
 std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& path,
                                    const std::vector<Step>& plan) {
   std::vector<StepOutcome> outcomes;
-  HostSession session(entry);
+  driver::Session session(entry);
   uint32_t channels = 0;
   for (const Step& step : plan) {
     StepOutcome outcome;
@@ -131,18 +130,18 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
         outcome.result = session.Open(path);
         break;
       case StepKind::Info: {
-        const fixtures::FileInfo info = session.GetFileInfo(step.channel);
+        const driver::FileInfo info = session.GetFileInfo(step.channel);
         outcome.result = info.result;
         channels = info.channels;
         break;
       }
       case StepKind::Import:
-        outcome.result = session.Import(Selector::ImportAudio, step.start, step.count, channels,
+        outcome.result = session.Import(step.start, step.count, channels,
                                         outcome.samples);
         break;
       case StepKind::Sequential:
         outcome.result =
-            session.Import(Selector::ReadSequentialAudio, 0, step.count, channels, outcome.samples);
+            session.ReadSequential(step.count, channels, outcome.samples);
         break;
       case StepKind::Reset:
         outcome.result = session.ResetSequential();
@@ -158,18 +157,6 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
   session.Close();
   session.Dispose();
   return outcomes;
-}
-
-bool SameBits(const Channels& a, const Channels& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t c = 0; c < a.size(); ++c) {
-    if (a[c].size() != b[c].size() ||
-        (!a[c].empty() &&
-         std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // How many runs ended in each result, 0 for a run that delivered everything.
@@ -237,7 +224,7 @@ class FaultSweep : public e2e::PluginTest {
       const StepOutcome& got = outcomes[i];
       if (Succeeded(kind, got.result)) {
         EXPECT_EQ(got.result, clean[i].result) << c.name << fault << " step " << i;
-        EXPECT_TRUE(SameBits(got.samples, clean[i].samples))
+        EXPECT_TRUE(driver::SameBits(got.samples, clean[i].samples))
             << c.name << fault << ": step " << i
             << " succeeded with other samples than a clean run";
       } else {
@@ -311,14 +298,14 @@ TEST_F(FaultSweep, EveryOperationOfATrimFailsInTurn) {
   for (const TrimCase& c : TrimCases()) {
     WriteSource(c.file);
     hostsim_fault_reset();
-    ASSERT_EQ(HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0)
+    ASSERT_EQ(driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0)
         << c.name;
     const uint32_t operations = hostsim_fault_count(HOSTSIM_OP_ANY);
     const uint32_t reads = hostsim_fault_count(HOSTSIM_OP_READ);
     const Bytes clean = fixtures::ReadFile(destination);
     Sweep(operations, reads, counts, [&](const std::string& fault, Tally& tally) {
       const int32_t result =
-          HostSession::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count);
+          driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count);
       ++tally[result];
       if (result == 0) {
         EXPECT_EQ(fixtures::ReadFile(destination), clean)

@@ -1,7 +1,8 @@
 #include "host/result.h"
-#include "tests/e2e/host_calls.h"
+#include "tests/e2e/plugin_test.h"
 #include "tests/fixtures/aiff_builder.h"
-#include "tests/fixtures/audio_request.h"
+#include "driver/channels.h"
+#include "driver/records.h"
 #include "tests/fixtures/temp_files.h"
 
 #include <deque>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using e2e::FileInfoCall;
+using driver::FileInfoCall;
 using fixtures::Bytes;
 namespace Info = FileInfoRecord;
 
@@ -45,11 +46,11 @@ constexpr Range Of() {
 
 // Every byte outside `written` still holds the 0xFF the host filled in.
 void ExpectOnlyWritten(const FileInfoCall& call, const std::vector<Range>& written) {
-  for (size_t i = 0; i < call.record.size(); ++i) {
+  for (size_t i = 0; i < call.request.bytes.size(); ++i) {
     bool inside = i >= Info::privateData::offset && i < Info::privateData::end;
     for (const Range& range : written) inside = inside || (i >= range.first && i < range.second);
     if (!inside) {
-      EXPECT_EQ(call.record[i], 0xFF) << "byte " << i;
+      EXPECT_EQ(call.request.bytes[i], 0xFF) << "byte " << i;
     }
   }
 }
@@ -62,29 +63,29 @@ const std::vector<Range> kAllOutputs = {Of<Info::infoBytes0And1>(), Of<Info::inf
 class GetFileInfo : public e2e::PluginTest {
  protected:
   void TearDown() override {
-    for (auto& opened : opened_) e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
+    for (auto& opened : opened_) driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData);
     e2e::PluginTest::TearDown();
   }
 
-  e2e::OpenedFile& OpenBytes(const Bytes& bytes) {
+  driver::OpenedFile& OpenBytes(const Bytes& bytes) {
     const auto path = dir_ / ("file" + std::to_string(opened_.size()) + ".aif");
     fixtures::WriteFile(path, bytes);
     lastPath_ = path;
-    opened_.push_back(e2e::Open(plugin_, fixtures::HostPath(path)));
+    opened_.push_back(driver::Open(plugin_.Entry(), fixtures::HostPath(path)));
     EXPECT_EQ(opened_.back().result, 0);
     return opened_.back();
   }
 
   fixtures::TempDir dir_;
-  std::deque<e2e::OpenedFile> opened_;  // references stay valid as it grows
+  std::deque<driver::OpenedFile> opened_;  // references stay valid as it grows
   std::filesystem::path lastPath_;
 };
 
 TEST_F(GetFileInfo, WritesItsFieldsAndNoOtherByte) {
   auto& opened = OpenBytes(Pcm16File(2));
-  const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+  const FileInfoCall call = driver::GetFileInfo(plugin_.Entry(), opened.privateData);
   ASSERT_EQ(call.result, ToInt(Result::NoError));
-  const uint8_t* record = call.record.data();
+  const uint8_t* record = call.request.bytes.data();
   EXPECT_EQ(record[0], 0x00);
   EXPECT_EQ(record[1], 0x01);
   EXPECT_EQ(Info::infoChannels::Get(record), 2u);
@@ -124,11 +125,11 @@ TEST_F(GetFileInfo, OffersMultichannelFilesWholeOrOneChannelAtATime) {
                                     << ", index " << c.index);
     auto& opened = OpenBytes(Pcm16File(c.channels));
     hostsim_set_multiple_sequences(c.oneAtATime ? 1 : 0);
-    const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData, c.index);
+    const FileInfoCall call = driver::GetFileInfo(plugin_.Entry(), opened.privateData, c.index);
     EXPECT_EQ(call.result, ToInt(c.result));
     EXPECT_EQ(hostsim_multiple_sequences_asked(), c.questions);
-    EXPECT_EQ(Info::infoChannels::Get(call.record.data()), c.infoChannels);
-    EXPECT_EQ(Info::infoFrames::Get(call.record.data()), int64_t{kFrames});
+    EXPECT_EQ(Info::infoChannels::Get(call.request.bytes.data()), c.infoChannels);
+    EXPECT_EQ(Info::infoFrames::Get(call.request.bytes.data()), int64_t{kFrames});
     std::vector<Range> written = kAllOutputs;
     written.push_back(Of<Info::infoChannelIndex>());
     ExpectOnlyWritten(call, written);
@@ -150,12 +151,12 @@ TEST_F(GetFileInfo, LeavesTheHandlerDeliveringTheChannelsItReported) {
     SCOPED_TRACE(testing::Message() << "one at a time " << c.oneAtATime << ", index " << c.index);
     auto& opened = OpenBytes(DistinctChannels(8));
     hostsim_set_multiple_sequences(c.oneAtATime ? 1 : 0);
-    const FileInfoCall info = e2e::GetFileInfo(plugin_, opened.privateData, c.index);
-    const uint32_t outputs = Info::infoChannels::Get(info.record.data());
+    const FileInfoCall info = driver::GetFileInfo(plugin_.Entry(), opened.privateData, c.index);
+    const uint32_t outputs = Info::infoChannels::Get(info.request.bytes.data());
     ASSERT_EQ(outputs, c.delivered.size());
 
-    fixtures::ChannelBuffers buffers(outputs, kFrames);
-    fixtures::ImportAudioRequest request(0, kFrames, buffers.pointers(), opened.privateData);
+    driver::ChannelBuffers buffers(outputs, kFrames);
+    driver::ImportAudioRequest request(0, kFrames, buffers.pointers(), opened.privateData);
     ASSERT_EQ(plugin_.Call(Selector::ImportAudio, intptr_t{0},
                            reinterpret_cast<intptr_t>(request.record())),
               0);
@@ -187,13 +188,13 @@ TEST_F(GetFileInfo, HeaderThatCannotBeInterpretedLeavesTheAnswerFieldsAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto& opened = OpenBytes(c.file);
-    const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+    const FileInfoCall call = driver::GetFileInfo(plugin_.Entry(), opened.privateData);
     EXPECT_EQ(call.result, ToInt(c.result));
-    EXPECT_EQ(Info::infoByte736::Get(call.record.data()), 1);
-    EXPECT_EQ(Info::infoField194::Get(call.record.data()), 0u);
+    EXPECT_EQ(Info::infoByte736::Get(call.request.bytes.data()), 1);
+    EXPECT_EQ(Info::infoField194::Get(call.request.bytes.data()), 0u);
     std::vector<Range> written = {Of<Info::infoByte736>(), Of<Info::infoField194>()};
     if (c.rateWritten) {
-      EXPECT_EQ(Info::infoSampleRate::Get(call.record.data()), 44100.0f);
+      EXPECT_EQ(Info::infoSampleRate::Get(call.request.bytes.data()), 44100.0f);
       written.push_back(Of<Info::infoSampleRate>());
     }
     ExpectOnlyWritten(call, written);
@@ -201,22 +202,22 @@ TEST_F(GetFileInfo, HeaderThatCannotBeInterpretedLeavesTheAnswerFieldsAlone) {
 }
 
 TEST_F(GetFileInfo, WithoutAnOpenFileWritesNothing) {
-  const FileInfoCall none = e2e::GetFileInfo(plugin_, nullptr);
+  const FileInfoCall none = driver::GetFileInfo(plugin_.Entry(), nullptr);
   EXPECT_EQ(none.result, ToInt(Result::FileUnreadable));
   ExpectOnlyWritten(none, {});
 
   auto& opened = OpenBytes(Pcm16File(2));
-  e2e::Close(plugin_, opened.fileRef, opened.privateData);
-  const FileInfoCall closed = e2e::GetFileInfo(plugin_, opened.privateData);
+  driver::Close(plugin_.Entry(), opened.fileRef, opened.privateData);
+  const FileInfoCall closed = driver::GetFileInfo(plugin_.Entry(), opened.privateData);
   EXPECT_EQ(closed.result, ToInt(Result::FileUnreadable));
   ExpectOnlyWritten(closed, {});
 }
 
 TEST_F(GetFileInfo, FileThatFailedToOpenIsUnreadable) {
-  auto missing = e2e::Open(plugin_, fixtures::HostPath(dir_ / "missing.aif"));
+  auto missing = driver::Open(plugin_.Entry(), fixtures::HostPath(dir_ / "missing.aif"));
   ASSERT_EQ(missing.result, ToInt(Result::FileUnreadable));
   opened_.push_back(missing);
-  const FileInfoCall call = e2e::GetFileInfo(plugin_, missing.privateData);
+  const FileInfoCall call = driver::GetFileInfo(plugin_.Entry(), missing.privateData);
   EXPECT_EQ(call.result, ToInt(Result::FileUnreadable));
   ExpectOnlyWritten(call, {Of<Info::infoByte736>(), Of<Info::infoField194>()});
 }
@@ -224,17 +225,17 @@ TEST_F(GetFileInfo, FileThatFailedToOpenIsUnreadable) {
 TEST_F(GetFileInfo, AsksAgainAfterTheFileWasReopened) {
   auto& opened = OpenBytes(Pcm16File(4));
   hostsim_set_multiple_sequences(1);
-  EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData, 0).result,
+  EXPECT_EQ(driver::GetFileInfo(plugin_.Entry(), opened.privateData, 0).result,
             ToInt(Result::MoreChannelsFollow));
-  e2e::Close(plugin_, opened.fileRef, opened.privateData);
+  driver::Close(plugin_.Entry(), opened.fileRef, opened.privateData);
 
-  auto again = e2e::Open(plugin_, fixtures::HostPath(lastPath_), opened.privateData);
+  auto again = driver::Open(plugin_.Entry(), fixtures::HostPath(lastPath_), opened.privateData);
   ASSERT_EQ(again.result, 0);
   opened.fileRef = again.fileRef;
   hostsim_set_multiple_sequences(0);
-  const FileInfoCall call = e2e::GetFileInfo(plugin_, opened.privateData);
+  const FileInfoCall call = driver::GetFileInfo(plugin_.Entry(), opened.privateData);
   EXPECT_EQ(call.result, ToInt(Result::NoError));
-  EXPECT_EQ(Info::infoChannels::Get(call.record.data()), 4u)
+  EXPECT_EQ(Info::infoChannels::Get(call.request.bytes.data()), 4u)
       << "the new handler delivers every channel";
 }
 

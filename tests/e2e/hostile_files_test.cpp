@@ -3,8 +3,8 @@
 // samples are the stored ones: those of the well-formed file beside it when
 // the header around them is only odd in its other fields.
 #include "host/result.h"
-#include "tests/e2e/plugin_loader.h"
-#include "tests/fixtures/host_session.h"
+#include "tests/e2e/plugin_test.h"
+#include "driver/session.h"
 #include "tests/fixtures/hostile_files.h"
 #include "tests/fixtures/temp_files.h"
 
@@ -15,8 +15,8 @@
 
 namespace {
 
-using fixtures::Channels;
-using fixtures::HostSession;
+using driver::Channels;
+using driver::Session;
 using R = Result;
 
 namespace T {
@@ -205,11 +205,11 @@ class HostileFiles : public e2e::PluginTest {
 
 Channels ReadFirstFrames(const e2e::Plugin& plugin, const std::filesystem::path& path,
                          uint32_t frames) {
-  HostSession session(plugin.Entry());
+  driver::Session session(plugin.Entry());
   session.Open(fixtures::HostPath(path));
-  const fixtures::FileInfo info = session.GetFileInfo();
+  const driver::FileInfo info = session.GetFileInfo();
   Channels out;
-  session.Import(Selector::ImportAudio, 0, frames, info.channels, out);
+  session.Import(0, frames, info.channels, out);
   return out;
 }
 
@@ -229,9 +229,9 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
     const fixtures::Bytes& bytes = files[a.name];
     fixtures::WriteFile(source_, bytes);
     {
-      HostSession session(plugin_.Entry());
+      driver::Session session(plugin_.Entry());
       ASSERT_EQ(session.Open(fixtures::HostPath(source_)), 0);
-      const fixtures::FileInfo info = session.GetFileInfo();
+      const driver::FileInfo info = session.GetFileInfo();
       EXPECT_EQ(info.result, ToInt(a.info));
       EXPECT_TRUE(info.onlyItsFieldsWritten);
       if (a.info == R::NoError) {
@@ -240,7 +240,7 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
         EXPECT_EQ(info.sampleType, a.sampleType);
         const auto frames = static_cast<uint32_t>(std::min<int64_t>(a.frames, kFramesRead));
         Channels out;
-        EXPECT_EQ(session.Import(Selector::ImportAudio, 0, frames, info.channels, out),
+        EXPECT_EQ(session.Import(0, frames, info.channels, out),
                   ToInt(a.read));
         if (a.samples == Same && frames != 0) {
           ASSERT_EQ(out.size(), good.size());
@@ -255,15 +255,15 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
     EXPECT_EQ(hostsim_live_files(), baseline);
 
     std::filesystem::remove(trimmed_);
-    EXPECT_EQ(HostSession::Trim(plugin_.Entry(), fixtures::HostPath(source_),
+    EXPECT_EQ(driver::Trim(plugin_.Entry(), fixtures::HostPath(source_),
                                 fixtures::HostPath(trimmed_), 0, kFramesTrimmed),
               ToInt(a.trim));
     EXPECT_EQ(fixtures::ReadFile(source_), bytes) << "the source is left as it was";
     EXPECT_EQ(hostsim_live_files(), baseline);
     if (a.trim == R::NoError && a.info == R::NoError) {
-      HostSession copy(plugin_.Entry());
+      driver::Session copy(plugin_.Entry());
       ASSERT_EQ(copy.Open(fixtures::HostPath(trimmed_)), 0);
-      const fixtures::FileInfo info = copy.GetFileInfo();
+      const driver::FileInfo info = copy.GetFileInfo();
       EXPECT_EQ(info.result, 0) << "a trimmed copy of a readable file is readable";
       EXPECT_EQ(info.frames, kFramesTrimmed);
       EXPECT_EQ(info.sampleType, a.sampleType);

@@ -1,6 +1,6 @@
 // The built Windows library as the host finds it on disk: its export table,
 // its resources with their language, and its version resource.
-#include "tests/e2e/plugin_loader.h"
+#include "tests/e2e/plugin_test.h"
 #include "tests/fixtures/plugin_resources.h"
 
 #include <windows.h>

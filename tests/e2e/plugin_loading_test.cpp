@@ -1,4 +1,4 @@
-#include "tests/e2e/plugin_loader.h"
+#include "tests/e2e/plugin_test.h"
 #include "tests/fixtures/temp_files.h"
 
 #include <array>

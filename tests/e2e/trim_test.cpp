@@ -1,13 +1,12 @@
 // Trims through the built plug-in, read back through the plug-in: a trimmed
 // file delivers exactly the frames the source delivers for that range.
 #include "host/result.h"
-#include "tests/e2e/host_calls.h"
+#include "tests/e2e/plugin_test.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
-#include "tests/fixtures/trim_records.h"
+#include "driver/records.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -30,13 +29,13 @@ class TrimThroughPlugin : public PluginTest {
   // `count` frames from `start` of the file at `path`, as the host receives them.
   Delivered Import(const std::filesystem::path& path, int64_t start, uint32_t count) {
     Delivered delivered;
-    auto opened = e2e::Open(plugin_, fixtures::HostPath(path));
+    auto opened = driver::Open(plugin_.Entry(), fixtures::HostPath(path));
     EXPECT_EQ(opened.result, 0);
-    const auto info = e2e::GetFileInfo(plugin_, opened.privateData);
+    const auto info = driver::GetFileInfo(plugin_.Entry(), opened.privateData);
     EXPECT_EQ(info.result, 0);
     if (info.result == 0) {
-      delivered.frames = FileInfoRecord::infoFrames::Get(info.record.data());
-      const uint32_t channels = FileInfoRecord::infoChannels::Get(info.record.data());
+      delivered.frames = FileInfoRecord::infoFrames::Get(info.request.bytes.data());
+      const uint32_t channels = FileInfoRecord::infoChannels::Get(info.request.bytes.data());
       delivered.channels.assign(channels, std::vector<float>(count, -7.0f));
       std::vector<float*> buffers;
       for (auto& channel : delivered.channels) buffers.push_back(channel.data());
@@ -50,7 +49,7 @@ class TrimThroughPlugin : public PluginTest {
                              reinterpret_cast<intptr_t>(record.data())),
                 0);
     }
-    e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
+    driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData);
     return delivered;
   }
 
@@ -58,19 +57,6 @@ class TrimThroughPlugin : public PluginTest {
   std::filesystem::path source_ = dir_ / "source.aif";
   std::filesystem::path trimmed_ = dir_ / "trimmed.aif";
 };
-
-// Samples compare by their bits: a float pattern may hold NaNs.
-bool SameSamples(const std::vector<std::vector<float>>& a,
-                 const std::vector<std::vector<float>>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t c = 0; c < a.size(); ++c) {
-    if (a[c].size() != b[c].size() ||
-        std::memcmp(a[c].data(), b[c].data(), a[c].size() * sizeof(float)) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
 
 TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
   const struct {
@@ -99,13 +85,14 @@ TEST_F(TrimThroughPlugin, TrimmedFileDeliversTheSourceRange) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fixtures::WriteFile(source_, c.source);
-    fixtures::TrimRequest request(source_, trimmed_, c.start, c.count);
+    driver::TrimRequest request(source_, trimmed_, c.start, c.count);
     ASSERT_EQ(plugin_.Call(Selector::TrimFile, request.sourceRecord(), request.trimRecord()), 0);
     const Delivered expected = Import(source_, c.start, c.count);
     const Delivered got = Import(trimmed_, 0, c.count);
     EXPECT_EQ(got.frames, c.count);
     EXPECT_FALSE(got.channels.empty());
-    EXPECT_TRUE(SameSamples(got.channels, expected.channels));
+    // Samples compare by their bits: a float pattern may hold NaNs.
+    EXPECT_TRUE(driver::SameBits(got.channels, expected.channels));
   }
 }
 
@@ -125,13 +112,13 @@ TEST_F(TrimThroughPlugin, CheckTrimAnswersOnceFileInformationRan) {
   EXPECT_EQ(check(), ToInt(Result::CannotTrim));
   for (const Bytes& source : sources) {
     fixtures::WriteFile(source_, source);
-    auto opened = e2e::Open(plugin_, fixtures::HostPath(source_));
+    auto opened = driver::Open(plugin_.Entry(), fixtures::HostPath(source_));
     ASSERT_EQ(opened.result, 0);
     TrimCheckRecord::privateData::Set(record.data(), opened.privateData);
     EXPECT_EQ(check(), ToInt(Result::CannotTrim)) << "before file information";
-    EXPECT_EQ(e2e::GetFileInfo(plugin_, opened.privateData).result, 0);
+    EXPECT_EQ(driver::GetFileInfo(plugin_.Entry(), opened.privateData).result, 0);
     EXPECT_EQ(check(), ToInt(Result::NoError));
-    e2e::Dispose(plugin_, opened.fileRef, opened.privateData);
+    driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
-#include "tests/fixtures/trim_records.h"
+#include "driver/records.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -67,7 +67,7 @@ class TrimThroughSndfile : public ::testing::Test {
   void SetUp() override { hostsim_fault_reset(); }
 
   void ExpectRangeKept(uint32_t start, uint32_t count) {
-    fixtures::TrimRequest request(source_, trimmed_, start, count);
+    driver::TrimRequest request(source_, trimmed_, start, count);
     ASSERT_EQ(TrimFile(nullptr, request.sourceRecord(), request.trimRecord()), Result::NoError);
     const Audio expected = ReadWithSndfile(source_, start, count);
     const Audio got = ReadWithSndfile(trimmed_, 0, count);

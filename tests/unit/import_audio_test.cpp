@@ -1,6 +1,7 @@
 #include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
-#include "tests/fixtures/audio_request.h"
+#include "driver/channels.h"
+#include "driver/records.h"
 #include "tests/unit/hand_filled_file.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 
 namespace {
 
-using fixtures::ChannelBuffers;
-using fixtures::ImportAudioRequest;
+using driver::ChannelBuffers;
+using driver::ImportAudioRequest;
 using unit::HandFilledFile;
 using unit::Numbered;
 using unit::NumberedInt32;

@@ -2,7 +2,8 @@
 #include "audio/read_frames.h"
 #include "host/result.h"
 #include "hostsim/hostsim_control.h"
-#include "tests/fixtures/audio_request.h"
+#include "driver/channels.h"
+#include "driver/records.h"
 #include "tests/unit/hand_filled_file.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
   EXPECT_EQ(handler.blockFrames, 6u);
   for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(handler.decodedBlock[f * 2 + 1], Numbered(4 + f, 1));
   for (size_t k = 12; k < handler.decodedBlock.size(); ++k) {
-    ASSERT_EQ(fixtures::Bits(handler.decodedBlock[k]), 0u) << k;
+    ASSERT_EQ(driver::Bits(handler.decodedBlock[k]), 0u) << k;
   }
 
   // Only the partial frame is left in reach.
@@ -72,7 +73,7 @@ TEST_F(LoadBlockTest, AShortBlockAfterAFullOneKeepsNoSampleOfIt) {
   EXPECT_EQ(handler.blockFrames, 10u);
   EXPECT_EQ(handler.decodedBlock[19], Numbered(4999, 1));
   for (size_t k = 20; k < handler.decodedBlock.size(); ++k) {
-    ASSERT_EQ(fixtures::Bits(handler.decodedBlock[k]), 0u) << k;
+    ASSERT_EQ(driver::Bits(handler.decodedBlock[k]), 0u) << k;
   }
 }
 
@@ -93,7 +94,7 @@ TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
     EXPECT_EQ(handler.blockStart, 7);
     EXPECT_EQ(handler.blockFrames, 0u);
     ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
-    for (float value : handler.decodedBlock) ASSERT_EQ(fixtures::Bits(value), 0u);
+    for (float value : handler.decodedBlock) ASSERT_EQ(driver::Bits(value), 0u);
   }
 }
 

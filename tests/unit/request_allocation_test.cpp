@@ -2,7 +2,8 @@
 // operator new of this test program is counted. Under AddressSanitizer, whose
 // own operator new the stand-in library keeps using, the test is skipped.
 #include "plugin/handlers.h"
-#include "tests/fixtures/audio_request.h"
+#include "driver/channels.h"
+#include "driver/records.h"
 #include "tests/unit/hand_filled_file.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using fixtures::ChannelBuffers;
-using fixtures::ImportAudioRequest;
+using driver::ChannelBuffers;
+using driver::ImportAudioRequest;
 
 TEST(RequestAllocation, OnlyTheFirstBlockLoadAllocates) {
   if (!DZ_COUNTS_ALLOCATIONS) GTEST_SKIP() << "operator new is the sanitizer's";

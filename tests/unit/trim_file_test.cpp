@@ -6,7 +6,7 @@
 #include "tests/fixtures/host_file.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
-#include "tests/fixtures/trim_records.h"
+#include "driver/records.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ class TrimFileTest : public ::testing::Test {
   }
   Result RunTo(const std::filesystem::path& destination, uint32_t start, uint32_t count,
                uint64_t requested = 1) {
-    fixtures::TrimRequest request(sourcePath_, destination, start, count, requested);
+    driver::TrimRequest request(sourcePath_, destination, start, count, requested);
     const Result result = TrimFile(nullptr, request.sourceRecord(), request.trimRecord());
     EXPECT_EQ(fixtures::ReadFile(sourcePath_), source_) << "the source is changed";
     EXPECT_EQ(hostsim_live_files(), baseline_) << "a file object is left behind";
@@ -390,12 +390,12 @@ TEST_F(TrimFileTest, NeverLosesTheSourceToItsOwnDestination) {
 
 TEST_F(TrimFileTest, MissingPathsAreRefused) {
   Prepare(SimpleAiff(2, 16, 44100.0, Pattern(400)));
-  fixtures::TrimRequest request(sourcePath_, destinationPath_, 0, 10);
+  driver::TrimRequest request(sourcePath_, destinationPath_, 0, 10);
   TrimSourceRecord::sourcePath::Set(request.sourceRecord(), nullptr);
   EXPECT_EQ(TrimFile(nullptr, request.sourceRecord(), request.trimRecord()),
             Result::SourceOpenFailed);
 
-  fixtures::TrimRequest noDestination(sourcePath_, destinationPath_, 0, 10);
+  driver::TrimRequest noDestination(sourcePath_, destinationPath_, 0, 10);
   TrimRecord::destinationPath::Set(noDestination.trimRecord(), nullptr);
   EXPECT_EQ(TrimFile(nullptr, noDestination.sourceRecord(), noDestination.trimRecord()),
             Result::WriteFailed);
