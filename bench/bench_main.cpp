@@ -5,14 +5,14 @@
 // minimum time).
 #include "bench/bench_files.h"
 #include "bench/heap_counter.h"
-#include "bench/plugin_host.h"
+#include "bench/plugin_file.h"
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
 #include "bench/scratch_folder.h"
 #include "bench/summary.h"
 #include "bench/trim_benchmarks.h"
+#include "driver/plugin_library.h"
 #include "host/result.h"
-#include "host/selector.h"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -89,8 +89,8 @@ std::string PluginPath() {
 }
 
 // Whether the plug-in imports audio yet, tried on a generated file.
-bool PluginReads(const bench::PluginLibrary& plugin, const bench::AudioFile& file) {
-  const bench::PluginFile probe(plugin, file.path);
+bool PluginReads(const driver::PluginLibrary& plugin, const bench::AudioFile& file) {
+  bench::PluginFile probe(plugin.Entry(), file.path);
   if (probe.Status() == ToInt(Result::UnsupportedSelector)) return false;
   std::vector<float> samples(probe.OutputChannels() == 0 ? 1 : probe.OutputChannels());
   std::vector<float*> buffers;
@@ -98,21 +98,23 @@ bool PluginReads(const bench::PluginLibrary& plugin, const bench::AudioFile& fil
   return probe.Import(0, 1, buffers.data()) != ToInt(Result::UnsupportedSelector);
 }
 
-bool PluginTrims(const bench::PluginLibrary& plugin, const bench::AudioFile& file,
+bool PluginTrims(const driver::PluginLibrary& plugin, const bench::AudioFile& file,
                  const std::filesystem::path& folder) {
-  return plugin.Trim(file.path, folder / "probe.aif", 0, 1) != ToInt(Result::UnsupportedSelector);
+  const int32_t result = driver::Trim(plugin.Entry(), file.path.u16string(),
+                                      (folder / "probe.aif").u16string(), 0, 1);
+  return result != ToInt(Result::UnsupportedSelector);
 }
 
 // Peak heap of a whole import, requests of 65536 frames, from OpenFile to
 // DisposePrivateData; the host's buffers are made beforehand.
-void MeasureImportHeap(const bench::PluginLibrary& plugin, const std::filesystem::path& folder,
+void MeasureImportHeap(const driver::PluginLibrary& plugin, const std::filesystem::path& folder,
                        uint64_t sampleBytes) {
   const bench::AudioFile file = bench::WriteSparseAiff(folder / "heap.aif", sampleBytes);
   bench::ChannelBuffers buffers(2, bench::kRequestFrames);
   int32_t result = 0;
   bench::HeapPeakScope scope;
   {
-    const bench::PluginFile opened(plugin, file.path);
+    bench::PluginFile opened(plugin.Entry(), file.path);
     result = opened.Status();
     for (uint64_t start = 0; start < file.frames && result == 0; start += bench::kRequestFrames) {
       const auto count =
@@ -134,14 +136,13 @@ int Run(int argc, char** argv) {
   benchmark::Initialize(&benchmarkArgc, options.benchmarkArgs.data());
   if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, options.benchmarkArgs.data())) return 2;
 
-  const bench::PluginLibrary plugin(PluginPath());
+  const driver::PluginLibrary plugin(PluginPath());
   if (!plugin.Loaded()) {
     std::fprintf(stderr, "cannot load the plug-in at %s\n", PluginPath().c_str());
     return 1;
   }
-  std::array<uint8_t, 128> initRecord{};
-  plugin.Call(static_cast<uint32_t>(Selector::Init), reinterpret_cast<intptr_t>(initRecord.data()),
-              0);
+  driver::InitRequest init;
+  driver::Init(plugin.Entry(), init);
 
   std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif"};
   for (const Format& format : kFormats) names.push_back(format.key + ".aif");

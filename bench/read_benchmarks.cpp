@@ -157,7 +157,7 @@ ChannelBuffers::ChannelBuffers(uint32_t channels, uint64_t frames)
   for (auto& channel : storage) pointers.push_back(channel.data());
 }
 
-FileBench::FileBench(const Format& fmt, AudioFile audio, const PluginLibrary* plugin)
+FileBench::FileBench(const Format& fmt, AudioFile audio, const driver::PluginLibrary* plugin)
     : format(fmt),
       file(std::move(audio)),
       outputChannels(std::min(file.channels, 6u)),
@@ -167,7 +167,7 @@ FileBench::FileBench(const Format& fmt, AudioFile audio, const PluginLibrary* pl
       randomPieces(outputChannels, kRandomFrames),
       interleaved(uint64_t{kRequestFrames} * file.channels) {
   if (plugin != nullptr) {
-    pluginFile = std::make_unique<PluginFile>(*plugin, file.path);
+    pluginFile = std::make_unique<PluginFile>(plugin->Entry(), file.path);
     if (pluginFile->Status() != 0) {
       throw std::runtime_error("the plug-in cannot open " + file.path.string() + ": result " +
                                std::to_string(pluginFile->Status()));

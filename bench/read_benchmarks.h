@@ -4,8 +4,9 @@
 #pragma once
 
 #include "bench/bench_files.h"
-#include "bench/plugin_host.h"
+#include "bench/plugin_file.h"
 #include "bench/register.h"
+#include "driver/plugin_library.h"
 
 #include <sndfile.h>
 #include <cstdint>
@@ -28,7 +29,7 @@ struct ChannelBuffers {
 
 // Everything the benchmarks of one file use, set up before timing starts.
 struct FileBench {
-  FileBench(const Format& format, AudioFile file, const PluginLibrary* plugin);
+  FileBench(const Format& format, AudioFile file, const driver::PluginLibrary* plugin);
   ~FileBench();
   FileBench(const FileBench&) = delete;
   FileBench& operator=(const FileBench&) = delete;

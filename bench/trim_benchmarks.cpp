@@ -13,11 +13,12 @@ namespace {
 // The trim writer's piece: 65536 frames.
 constexpr uint32_t kPieceFrames = 65536;
 
-void Trim(benchmark::State& state, const PluginLibrary& plugin, const AudioFile& source,
+void Trim(benchmark::State& state, const driver::PluginLibrary& plugin, const AudioFile& source,
           const std::filesystem::path& destination) {
   for (auto _ : state) {
     const int32_t result =
-        plugin.Trim(source.path, destination, 0, static_cast<uint32_t>(source.frames));
+        driver::Trim(plugin.Entry(), source.path.u16string(), destination.u16string(), 0,
+                     static_cast<uint32_t>(source.frames));
     if (result != 0)
       return state.SkipWithError(("TrimFile answered " + std::to_string(result)).c_str());
   }
@@ -55,7 +56,7 @@ void Copy(benchmark::State& state, const AudioFile& source,
 
 }  // namespace
 
-void AddTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
+void AddTrimBenchmarks(const driver::PluginLibrary* plugin, const AudioFile& source,
                        const std::filesystem::path& folder, BenchmarkList& list) {
   if (plugin != nullptr)
     Add(list, "trim/plugin", Trim, std::cref(*plugin), std::cref(source), folder / "trimmed.aif");

@@ -2,15 +2,16 @@
 #pragma once
 
 #include "bench/bench_files.h"
-#include "bench/plugin_host.h"
+#include "bench/plugin_file.h"
 #include "bench/register.h"
+#include "driver/plugin_library.h"
 
 #include <filesystem>
 
 namespace bench {
 
 // Adds "trim/plugin" (when the plug-in trims) and "trim/copy".
-void AddTrimBenchmarks(const PluginLibrary* plugin, const AudioFile& source,
+void AddTrimBenchmarks(const driver::PluginLibrary* plugin, const AudioFile& source,
                        const std::filesystem::path& folder, BenchmarkList& list);
 
 }  // namespace bench
