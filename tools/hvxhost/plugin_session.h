@@ -5,12 +5,14 @@
 // the selector and the result.
 #pragma once
 
-#include "host/selector.h"
-#include "entry/x_import_entry.h"
+#include "driver/plugin_library.h"
+#include "driver/session.h"
 #include "host/records.h"
+#include "host/selector.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ class Plugin {
   const std::filesystem::path& path() const { return path_; }
   const std::vector<FormatDescription>& formats() const { return formats_; }
 
-  int32_t Call(Selector selector, intptr_t param1, intptr_t param2) const;
+  XImportEntryFn entry() const { return library_->Entry(); }
   // Failure naming `subject`, the selector and the result.
   [[noreturn]] void Fail(const std::string& subject, Selector selector, int32_t result) const;
 
@@ -46,8 +48,7 @@ class Plugin {
 
  private:
   std::filesystem::path path_;
-  void* library_ = nullptr;
-  XImportEntryFn entry_ = nullptr;
+  std::unique_ptr<driver::PluginLibrary> library_;
   std::vector<FormatDescription> formats_;
 };
 
@@ -85,9 +86,7 @@ class ImportedFile {
 
   const Plugin& plugin_;
   std::filesystem::path path_;
-  std::u16string hostPath_;
-  FileRef fileRef_ = -1;
-  void* privateData_ = nullptr;
+  driver::Session session_;
   FileInfo info_;
 };
 
