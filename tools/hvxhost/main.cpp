@@ -1,6 +1,8 @@
 // hvxhost: a command-line host for import plug-ins.
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/console.h"
 #include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/path_text.h"
 
 #include <cstring>
 #include <exception>
@@ -45,12 +47,12 @@ int Run(const std::vector<std::string>& args) {
     try {
       return command.run(Arguments(args).subspan(1));
     } catch (const UsageError& error) {
-      std::cerr << "hvxhost " << command.name << ": " << error.what() << "\n"
+      std::cerr << "hvxhost " << command.name << ": " << Printable(error.what()) << "\n"
                 << "see 'hvxhost " << command.name << " --help'\n";
       return kBadUsage;
     }
   }
-  std::cerr << "hvxhost: unknown command '" << args[0] << "'\n";
+  std::cerr << "hvxhost: unknown command '" << Printable(args[0]) << "'\n";
   PrintUsage(std::cerr);
   return kBadUsage;
 }
@@ -59,12 +61,12 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    return Run(CommandLineArguments(argc, argv));
   } catch (const Failure& failure) {
-    std::cerr << "hvxhost: " << failure.what() << "\n";
+    std::cerr << "hvxhost: " << Printable(failure.what()) << "\n";
     return kFailure;
   } catch (const std::exception& error) {
-    std::cerr << "hvxhost: " << error.what() << "\n";
+    std::cerr << "hvxhost: " << Printable(error.what()) << "\n";
     return kFailure;
   }
 }

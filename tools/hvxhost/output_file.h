@@ -1,28 +1,62 @@
-// A file that appears at its destination only when complete: it is written
-// under a temporary name beside the destination, renamed into place by
-// Commit, and removed if it never gets there.
+// Where a command's output goes, decided before anything is written:
+// - "-" is standard output;
+// - a symbolic link is followed: the file it points to is written, the link
+//   stays;
+// - a regular file, or nothing yet, is written under a temporary name beside
+//   it and renamed into place only when complete, keeping the permission
+//   bits of the file it replaces; an interruption or a failure removes the
+//   temporary file;
+// - anything else (a device, a pipe) is written through, never replaced.
+// Output that is one of the inputs, by device and inode through any path or
+// link, is a UsageError; a read-only destination is a Failure unless forced.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace hvxhost {
 
+struct OutputRules {
+  bool force = false;  // a read-only destination is replaced too
+  std::vector<std::filesystem::path> inputs;
+};
+
 class OutputFile {
  public:
-  explicit OutputFile(std::filesystem::path destination);
+  OutputFile(const std::filesystem::path& destination, const OutputRules& rules);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  const std::filesystem::path& destination() const { return destination_; }
-  const std::filesystem::path& temporary() const { return temporary_; }
-  // Replaces whatever was at the destination. Throws a Failure.
+  bool toStandardOutput() const { return kind_ == Kind::StandardOutput; }
+  // The destination as given, or "standard output".
+  std::string shown() const;
+
+  // The bytes of the output, written straight to where they go or to the
+  // temporary file; opened on the first call.
+  std::ostream& Stream();
+  // For a writer that makes a file of its own (the plug-in's trim): a path
+  // for it that Commit moves or copies into place. Not with Stream.
+  std::filesystem::path WriterPath();
+  // Throws a Failure when a write failed.
   void Commit();
 
  private:
+  enum class Kind { StandardOutput, Replace, WriteThrough };
+
+  void NewTemporary(const std::filesystem::path& folder);
+  void RemoveTemporary();
+
   std::filesystem::path destination_;
+  std::filesystem::path target_;  // after the links
+  Kind kind_ = Kind::Replace;
   std::filesystem::path temporary_;
-  bool committed_ = false;
+  std::unique_ptr<std::ofstream> file_;
+  std::ostream* stream_ = nullptr;
 };
 
 }  // namespace hvxhost

@@ -86,14 +86,16 @@ void Plugin::Fail(const std::string& subject, Selector selector, int32_t result)
 
 void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem::path& destination,
                       uint32_t start, uint32_t count) const {
+  const HostPath sourcePath(source);
+  const HostPath destinationPath(destination);
   const int32_t result =
-      driver::Trim(entry(), source.u16string(), destination.u16string(), start, count);
+      driver::Trim(entry(), sourcePath.text(), destinationPath.text(), start, count);
   if (result != ToInt(Result::NoError)) Fail(source.string(), Selector::TrimFile, result);
 }
 
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
-    : plugin_(plugin), path_(std::move(path)), session_(plugin.entry()) {
-  const int32_t result = session_.Open(path_.u16string());
+    : plugin_(plugin), path_(std::move(path)), hostPath_(path_), session_(plugin.entry()) {
+  const int32_t result = session_.Open(hostPath_.text());
   if (result != ToInt(Result::NoError)) {
     // The private data exists even when the open failed, and must be disposed of.
     Release();

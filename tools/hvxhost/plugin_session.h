@@ -9,6 +9,7 @@
 #include "driver/session.h"
 #include "host/records.h"
 #include "host/selector.h"
+#include "tools/hvxhost/host_path.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -86,6 +87,7 @@ class ImportedFile {
 
   const Plugin& plugin_;
   std::filesystem::path path_;
+  HostPath hostPath_;
   driver::Session session_;
   FileInfo info_;
 };

@@ -35,6 +35,19 @@ void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
 
 }  // namespace
 
+uint32_t ChannelMask(uint32_t channels) {
+  // Bits: 0 FL, 1 FR, 2 FC, 3 LFE, 4 BL, 5 BR, 8 BC, 9 SL, 10 SR.
+  switch (channels) {
+    case 3: return 0x7;
+    case 4: return 0x33;
+    case 5: return 0x37;
+    case 6: return 0x3F;
+    case 7: return 0x70F;
+    case 8: return 0x63F;
+    default: return 0;
+  }
+}
+
 std::vector<uint8_t> WavHeader(uint32_t channels, double sampleRate, uint64_t frames) {
   if (channels == 0 || channels > 0xFFFFu) {
     throw Failure("a WAV file cannot hold " + std::to_string(channels) + " channels");
@@ -70,7 +83,7 @@ std::vector<uint8_t> WavHeader(uint32_t channels, double sampleRate, uint64_t fr
   if (extensible) {
     Put16(out, 22);  // size of the extension
     Put16(out, 32);  // valid bits per sample
-    Put32(out, 0);   // no speaker positions: the source names none
+    Put32(out, ChannelMask(channels));
     for (uint8_t byte : kFloatSubFormat) out.push_back(byte);
   } else {
     Put16(out, 0);  // no extension
@@ -83,17 +96,29 @@ std::vector<uint8_t> WavHeader(uint32_t channels, double sampleRate, uint64_t fr
   return out;
 }
 
-WavWriter::WavWriter(std::filesystem::path path, uint32_t channels, double sampleRate)
-    : output_(std::move(path)), channels_(channels), sampleRate_(sampleRate) {
-  const std::vector<uint8_t> header = WavHeader(channels_, sampleRate_, 0);
-  stream_.open(output_.temporary(), std::ios::binary | std::ios::trunc);
-  if (!stream_) throw Failure(output_.destination().string() + ": cannot create");
-  stream_.write(reinterpret_cast<const char*>(header.data()),
-                static_cast<std::streamsize>(header.size()));
+namespace {
+
+// The header first, so that a WAV file that cannot be is refused before the
+// output is opened.
+std::ostream& WriteHeader(OutputFile& output, const std::vector<uint8_t>& header) {
+  std::ostream& stream = output.Stream();
+  stream.write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
+  return stream;
 }
 
+}  // namespace
+
+WavWriter::WavWriter(OutputFile& output, uint32_t channels, double sampleRate, uint64_t frames)
+    : output_(output),
+      stream_(WriteHeader(output, WavHeader(channels, sampleRate, frames))),
+      channels_(channels),
+      expected_(frames) {}
+
 void WavWriter::Append(const float* const* channels, uint32_t frames) {
-  WavHeader(channels_, sampleRate_, frames_ + frames);  // refuses what would not fit
+  if (frames_ + frames > expected_) {
+    throw Failure(output_.shown() + ": more frames than the WAV header announced");
+  }
   interleaved_.resize(size_t{frames} * channels_ * kBytesPerSample);
   uint8_t* out = interleaved_.data();
   for (uint32_t f = 0; f < frames; ++f) {
@@ -107,16 +132,15 @@ void WavWriter::Append(const float* const* channels, uint32_t frames) {
   }
   stream_.write(reinterpret_cast<const char*>(interleaved_.data()),
                 static_cast<std::streamsize>(interleaved_.size()));
+  if (!stream_) throw Failure(output_.shown() + ": cannot write");
   frames_ += frames;
 }
 
 void WavWriter::Finish() {
-  const std::vector<uint8_t> header = WavHeader(channels_, sampleRate_, frames_);
-  stream_.seekp(0);
-  stream_.write(reinterpret_cast<const char*>(header.data()),
-                static_cast<std::streamsize>(header.size()));
-  stream_.close();
-  if (stream_.fail()) throw Failure(output_.destination().string() + ": cannot write");
+  if (frames_ != expected_) {
+    throw Failure(output_.shown() + ": " + std::to_string(frames_) + " frames came of the " +
+                  std::to_string(expected_) + " the WAV header announced");
+  }
   output_.Commit();
 }
 

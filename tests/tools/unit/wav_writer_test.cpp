@@ -9,6 +9,7 @@
 #include <sndfile.h>
 #endif
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 
 using hvxhost::ChannelBuffers;
 using hvxhost::Failure;
+using hvxhost::OutputFile;
 using hvxhost::WavHeader;
 using hvxhost::WavWriter;
 
@@ -62,7 +64,7 @@ TEST(WavHeader, MoreThanTwoChannelsIsExtensibleWithTheFloatSubFormat) {
   EXPECT_EQ(Le16(h, 32), 16u);
   EXPECT_EQ(Le16(h, 36), 22u);
   EXPECT_EQ(Le16(h, 38), 32u);
-  EXPECT_EQ(Le32(h, 40), 0u);
+  EXPECT_EQ(Le32(h, 40), 0x33u);  // quad: FL FR BL BR
   const std::vector<uint8_t> floatGuid = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                           0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
   EXPECT_EQ(std::vector<uint8_t>(h.begin() + 44, h.begin() + 60), floatGuid);
@@ -85,6 +87,20 @@ TEST(WavHeader, RefusesWhatTheFormatCannotCarry) {
   EXPECT_THROW(WavHeader(0, 48000, 10), Failure);
 }
 
+TEST(WavHeader, SpeakerPositionsUpToEightChannelsAndNoneBeyond) {
+  struct Case {
+    uint32_t channels;
+    uint32_t mask;
+  };
+  for (const Case& c : {Case{3, 0x7}, Case{4, 0x33}, Case{5, 0x37}, Case{6, 0x3F}, Case{7, 0x70F},
+                        Case{8, 0x63F}, Case{9, 0}, Case{24, 0}}) {
+    const auto h = WavHeader(c.channels, 48000, 1);
+    EXPECT_EQ(Le32(h, 40), c.mask) << c.channels;
+    // One position for each channel, or none at all.
+    EXPECT_EQ(static_cast<uint32_t>(std::popcount(c.mask)), c.mask == 0 ? 0 : c.channels);
+  }
+}
+
 // Buffers holding a distinct value per channel and frame, from `first` on.
 ChannelBuffers Ramp(uint32_t channels, uint32_t frames, uint32_t first) {
   ChannelBuffers buffers(channels, frames);
@@ -100,9 +116,21 @@ ChannelBuffers Ramp(uint32_t channels, uint32_t frames, uint32_t first) {
 TEST(WavWriter, NothingIsLeftBehindWhenTheWriteIsNotFinished) {
   fixtures::TempDir dir;
   {
-    WavWriter writer(dir / "out.wav", 2, 48000);
+    OutputFile output(dir / "out.wav", {});
+    WavWriter writer(output, 2, 48000, 20);
     const ChannelBuffers buffers = Ramp(2, 10, 0);
     writer.Append(buffers.pointers(), 10);
+    // Fewer frames than the header announced.
+    EXPECT_THROW(writer.Finish(), Failure);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(WavWriter, AFileTooLargeIsRefusedBeforeAnythingIsWritten) {
+  fixtures::TempDir dir;
+  {
+    OutputFile output(dir / "out.wav", {});
+    EXPECT_THROW(WavWriter(output, 8, 48000, uint64_t{1} << 28), Failure);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -117,7 +145,8 @@ TEST_P(WavReadBack, LibsndfileReadsEverySampleBack) {
   const auto path = dir / "out.wav";
   const ChannelBuffers first = Ramp(channels, 700, 0);
   const ChannelBuffers second = Ramp(channels, 301, 700);
-  WavWriter writer(path, channels, 22050);
+  OutputFile output(path, {});
+  WavWriter writer(output, channels, 22050, 1001);
   writer.Append(first.pointers(), 700);
   writer.Append(second.pointers(), 301);
   writer.Finish();

@@ -2,7 +2,9 @@
 
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/executable_path.h"
+#include "tools/hvxhost/path_text.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace hvxhost {
@@ -27,7 +29,7 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
 }
 
 std::filesystem::path PluginPath(const ParsedArguments& parsed) {
-  if (auto path = parsed.Value("plugin")) return std::filesystem::path(*path);
+  if (auto path = parsed.Value("plugin")) return PathFromArgument(*path);
   const std::filesystem::path executable = ExecutablePath();
   if (executable.empty()) {
     throw Failure("cannot tell where hvxhost is; name the plug-in with --plugin");
@@ -38,7 +40,42 @@ std::filesystem::path PluginPath(const ParsedArguments& parsed) {
 std::filesystem::path OutputPath(const ParsedArguments& parsed) {
   const auto output = parsed.Value("output");
   if (!output || output->empty()) throw UsageError("-o OUTPUT is required");
-  return std::filesystem::path(*output);
+  return PathFromArgument(*output);
+}
+
+OutputRules OutputRulesFor(const ParsedArguments& parsed,
+                           std::vector<std::filesystem::path> inputs) {
+  OutputRules rules;
+  rules.force = parsed.Has("force");
+  rules.inputs = std::move(inputs);
+  return rules;
+}
+
+std::ostream& ReportStream(const OutputFile& output) {
+  return output.toStandardOutput() ? std::cerr : std::cout;
+}
+
+void Warn(const std::string& text) { std::cerr << "hvxhost: warning: " << Printable(text) << "\n"; }
+
+Failure Explained(const Failure& failure, const FileHeader& header) {
+  const std::string reason = !header.problem.empty() ? header.problem
+                             : header.truncated()    ? header.TruncationText()
+                                                     : std::string();
+  const std::string text = failure.what();
+  if (reason.empty() || text.find(reason) != std::string::npos) return failure;
+  return Failure(text + ": " + reason);
+}
+
+uint64_t AvailableFrames(const FileInfo& info, const FileHeader& header) {
+  const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  return header.hasCommon ? std::min(frames, header.framesPresent) : frames;
+}
+
+void CheckTruncation(const std::filesystem::path& path, const FileHeader& header, bool strict) {
+  if (!header.truncated()) return;
+  const std::string text = PathText(path) + ": " + header.TruncationText();
+  if (strict) throw Failure(text);
+  Warn(text + "; reading the frames that are there");
 }
 
 }  // namespace hvxhost

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "tools/hvxhost/arguments.h"
+#include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/file_header.h"
+#include "tools/hvxhost/output_file.h"
+#include "tools/hvxhost/plugin_session.h"
 
 #include <filesystem>
 #include <optional>
@@ -36,7 +40,29 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
 // --plugin, or DeduroziZodi.hvx beside hvxhost.
 std::filesystem::path PluginPath(const ParsedArguments& parsed);
 
-// The --output path, which the command requires.
+// The --output path, which the command requires; "-" is standard output.
 std::filesystem::path OutputPath(const ParsedArguments& parsed);
+
+// --force, and the files the output must not be.
+OutputRules OutputRulesFor(const ParsedArguments& parsed,
+                           std::vector<std::filesystem::path> inputs);
+
+// Where a command reports what it did: standard error when its output goes
+// to standard output.
+std::ostream& ReportStream(const OutputFile& output);
+
+// "hvxhost: warning: TEXT" on standard error.
+void Warn(const std::string& text);
+
+// `failure` with the file's plain reason added where the header tells one
+// ("is a directory", "empty file", a truncation).
+Failure Explained(const Failure& failure, const FileHeader& header);
+
+// The frames the plug-in can deliver from the file: its frame count, or the
+// frames present in a truncated file.
+uint64_t AvailableFrames(const FileInfo& info, const FileHeader& header);
+
+// A truncated file: a warning, or with `strict` a Failure.
+void CheckTruncation(const std::filesystem::path& path, const FileHeader& header, bool strict);
 
 }  // namespace hvxhost

@@ -3,12 +3,18 @@
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/channel_choice.h"
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/every_channel.h"
 #include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/file_header.h"
+#include "tools/hvxhost/frame_range.h"
 #include "tools/hvxhost/names.h"
+#include "tools/hvxhost/path_text.h"
 #include "tools/hvxhost/plugin_session.h"
 #include "tools/hvxhost/wav_writer.h"
 
+#include <functional>
 #include <iostream>
+#include <memory>
 
 namespace hvxhost {
 
@@ -17,19 +23,28 @@ namespace {
 constexpr const char* kUsage =
     "usage: hvxhost decode FILE -o OUT.wav [--start FRAME] [--frames COUNT]\n"
     "                      [--sequential] [--channel N] [--request-frames COUNT]\n"
-    "Reads frames through the plug-in and writes them as a 32-bit float WAV file.\n"
-    "  -o, --output PATH     the WAV file to write\n"
-    "  --start FRAME         first frame (default 0)\n"
+    "                      [--strict] [--force]\n"
+    "Reads frames through the plug-in and writes them as a 32-bit float WAV file,\n"
+    "every channel of the file (a file of more channels than the plug-in delivers\n"
+    "together is read one channel at a time). Files of 3 to 8 channels carry the\n"
+    "standard speaker positions, more carry none (mask 0). A WAV file of 4 GiB or\n"
+    "more is refused before anything is written.\n"
+    "  -o, --output PATH     the WAV file to write; - for standard output\n"
+    "  --start FRAME         first frame (default 0); past the end is an error\n"
     "  --frames COUNT        frames to decode (default: to the end of the file);\n"
-    "                        frames past the end arrive as silence\n"
+    "                        a range past the end is cut there, with a warning\n"
     "  --sequential          read with ResetSequentialAudio and ReadSequentialAudio\n"
     "                        from the first frame, instead of ImportAudio by position\n"
     "  --channel N           only channel N (counted from 0); a file of more than\n"
     "                        two channels is offered one channel at a time\n"
-    "  --request-frames COUNT  frames per audio request (default 65536)\n";
+    "  --request-frames COUNT  frames per audio request (default 65536)\n"
+    "  --strict              a truncated file or a range past the end fails\n"
+    "  --force               replace a read-only OUT.wav\n";
 
 constexpr uint64_t kMaxStart = uint64_t{1} << 62;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 40;
+
+using Reading = std::function<void(const ReadPlan&, const BlockSink&)>;
 
 }  // namespace
 
@@ -40,17 +55,18 @@ int RunDecode(Arguments args) {
                                     {"frames", 0, true},
                                     {"sequential", 0, false},
                                     {"channel", 0, true},
-                                    {"request-frames", 0, true}},
+                                    {"request-frames", 0, true},
+                                    {"strict", 0, false},
+                                    {"force", 0, false}},
                                    kUsage, 1, 1);
   if (!parsed) return kSuccess;
-  const std::string path = parsed->positional[0];
-  const std::filesystem::path output = OutputPath(*parsed);
+  const std::filesystem::path path = PathFromArgument(parsed->positional[0]);
+  const std::filesystem::path outputPath = OutputPath(*parsed);
   ReadPlan plan;
-  if (auto start = parsed->Value("start")) {
-    plan.start = static_cast<int64_t>(ParseUnsigned(*start, "--start", 0, kMaxStart));
-  }
+  uint64_t start = 0;
+  if (auto text = parsed->Value("start")) start = ParseUnsigned(*text, "--start", 0, kMaxStart);
   plan.sequential = parsed->Has("sequential");
-  if (plan.sequential && plan.start != 0) {
+  if (plan.sequential && start != 0) {
     throw UsageError("--sequential reads from the first frame; it does not take --start");
   }
   if (auto request = parsed->Value("request-frames")) {
@@ -63,29 +79,63 @@ int RunDecode(Arguments args) {
   }
   std::optional<uint64_t> frames;
   if (auto text = parsed->Value("frames")) frames = ParseUnsigned(*text, "--frames", 0, kMaxFrames);
+  const bool strict = parsed->Has("strict");
 
-  const Plugin plugin(PluginPath(*parsed));
-  ImportedFile file(plugin, path);
-  const ChannelChoice choice = ChooseChannel(file, channel);
-  const FileInfo& info = file.info();
-  plan.frames =
-      frames ? *frames
-             : (info.frames > plan.start ? static_cast<uint64_t>(info.frames - plan.start) : 0);
+  const std::filesystem::path pluginPath = PluginPath(*parsed);
+  OutputFile output(outputPath, OutputRulesFor(*parsed, {path, pluginPath}));
+  std::ostream& report = ReportStream(output);
+  const Plugin plugin(pluginPath);
+  const FileHeader header = ReadFileHeader(path);
+  try {
+    std::unique_ptr<ImportedFile> chosen;
+    std::unique_ptr<EveryChannel> every;
+    ChannelChoice choice;
+    FileInfo info;
+    Reading read;
+    if (channel) {
+      chosen = std::make_unique<ImportedFile>(plugin, path);
+      choice = ChooseChannel(*chosen, channel);
+      info = chosen->info();
+      read = [&](const ReadPlan& p, const BlockSink& sink) { ReadAudio(*chosen, p, sink); };
+    } else {
+      every = std::make_unique<EveryChannel>(plugin, path, header);
+      info = every->info();
+      read = [&](const ReadPlan& p, const BlockSink& sink) { every->Read(p, sink); };
+    }
+    CheckTruncation(path, header, strict);
+    const FrameRange range =
+        ResolveRange(PathText(path), AvailableFrames(info, header), start, frames, strict);
+    if (range.cut) {
+      Warn(PathText(path) + ": " + RangeText(range.start, range.asked) +
+           " reach past the end; cut to " + std::to_string(range.frames) + " frames");
+    }
+    plan.start = static_cast<int64_t>(range.start);
+    plan.frames = range.frames;
 
-  const uint32_t written = choice.hostSide ? 1 : info.channels;
-  WavWriter writer(output, written, info.sampleRate);
-  ReadAudio(file, plan, [&](const ChannelBuffers& buffers, uint32_t count) {
-    const float* const* channels = buffers.pointers();
-    writer.Append(choice.hostSide ? channels + choice.index : channels, count);
-  });
-  writer.Finish();
+    const uint32_t written = choice.hostSide ? 1 : info.channels;
+    WavWriter writer(output, written, info.sampleRate, plan.frames);
+    read(plan, [&](const ChannelBuffers& buffers, uint32_t count) {
+      const float* const* channels = buffers.pointers();
+      writer.Append(choice.hostSide ? channels + choice.index : channels, count);
+    });
+    writer.Finish();
 
-  std::cout << "decoded " << path << ": " << plan.frames << " frames from frame " << plan.start
-            << ", " << written << (written == 1 ? " channel" : " channels") << ", "
-            << (plan.sequential ? "ReadSequentialAudio" : "ImportAudio") << " in requests of "
-            << plan.requestFrames << " frames\n";
-  if (channel) std::cout << "  " << choice.report << "\n";
-  std::cout << "  wrote " << output.string() << "\n";
+    report << "decoded " << ShowPath(path) << ": " << plan.frames << " frames from frame "
+           << plan.start << ", " << written << (written == 1 ? " channel" : " channels") << ", "
+           << (plan.sequential ? "ReadSequentialAudio" : "ImportAudio") << " in requests of "
+           << plan.requestFrames << " frames\n";
+    if (channel) report << "  " << choice.report << "\n";
+    if (every && every->oneAtATime()) {
+      report << "  one channel at a time: the plug-in delivers " << every->deliveredTogether()
+             << " of the " << info.channels << " together\n";
+    }
+    if (written > 2 && ChannelMask(written) == 0) {
+      report << "  no standard speaker positions for " << written << " channels: channel mask 0\n";
+    }
+    report << "  wrote " << output.shown() << "\n";
+  } catch (const Failure& failure) {
+    throw Explained(failure, header);
+  }
   return kSuccess;
 }
 

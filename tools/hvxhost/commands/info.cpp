@@ -2,9 +2,12 @@
 // and levels, as text or JSON.
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/every_channel.h"
 #include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/file_header.h"
 #include "tools/hvxhost/levels.h"
 #include "tools/hvxhost/names.h"
+#include "tools/hvxhost/path_text.h"
 #include "tools/hvxhost/plugin_session.h"
 
 #include <cmath>
@@ -19,28 +22,44 @@ namespace {
 constexpr const char* kUsage =
     "usage: hvxhost info [--json] FILE...\n"
     "The plug-in's format description, then for each file: channels, sample rate,\n"
-    "sample type, frames, duration, and the peak and RMS level of each channel.\n"
+    "sample type, frames, duration, and the peak and RMS level of each channel\n"
+    "(every channel of the file; a file of more channels than the plug-in\n"
+    "delivers together is read one channel at a time). A truncated file shows its\n"
+    "header and the frames present; levels cover those. A file that cannot be\n"
+    "read is reported with the reason, and the others are still shown.\n"
     "  --json              one JSON document on standard output\n";
 
 struct FileReport {
-  std::string path;
-  FileInfo info;
+  std::string path;  // printable
+  FileInfo info;     // channels: every channel of the file
+  uint32_t deliveredTogether = 0;
+  FileHeader header;
   std::vector<ChannelLevel> levels;
   std::string error;  // empty when the file was read
 };
 
-FileReport Examine(const Plugin& plugin, const std::string& path) {
+FileReport Examine(const Plugin& plugin, const std::string& argument) {
   FileReport report;
-  report.path = path;
+  report.path = Printable(argument);
   try {
-    ImportedFile file(plugin, path);
-    report.info = file.GetFileInfo();
-    LevelMeter meter(report.info.channels);
-    ReadAudio(file, WholeFile(report.info),
-              [&](const ChannelBuffers& buffers, uint32_t frames) { meter.Add(buffers, frames); });
-    report.levels = meter.Levels();
-  } catch (const Failure& failure) {
-    report.error = failure.what();
+    const std::filesystem::path path = PathFromArgument(argument);
+    report.header = ReadFileHeader(path);
+    try {
+      EveryChannel file(plugin, path, report.header);
+      report.info = file.info();
+      report.deliveredTogether = file.deliveredTogether();
+      LevelMeter meter(report.info.channels);
+      ReadPlan plan;
+      plan.frames = AvailableFrames(report.info, report.header);
+      file.Read(plan,
+                [&](const ChannelBuffers& buffers, uint32_t frames) { meter.Add(buffers, frames); });
+      report.levels = meter.Levels();
+    } catch (const Failure& failure) {
+      throw Explained(failure, report.header);
+    }
+  } catch (const std::exception& failure) {
+    // Whatever goes wrong with one file, the others are still examined.
+    report.error = Printable(failure.what());
   }
   return report;
 }
@@ -85,7 +104,7 @@ std::string JsonNumber(double value) {
 }
 
 void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
-  std::cout << "plug-in      " << plugin.path().string() << "\n";
+  std::cout << "plug-in      " << ShowPath(plugin.path()) << "\n";
   for (const FormatDescription& format : plugin.formats()) {
     std::cout << "format       " << FourCharCode(format.type) << " / "
               << FourCharCode(format.secondType) << ": " << format.name << " (" << format.shortName
@@ -99,12 +118,18 @@ void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
     const FileInfo& info = report.info;
     std::cout << "\n"
               << report.path << "\n"
-              << "  channels     " << info.channels << "\n"
+              << "  channels     " << info.channels;
+    if (report.deliveredTogether < info.channels) {
+      std::cout << " (the plug-in delivers " << report.deliveredTogether
+                << " together; read one at a time)";
+    }
+    std::cout << "\n"
               << "  sample rate  " << info.sampleRate << " Hz\n"
               << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType
               << ")\n"
               << "  frames       " << info.frames << "\n"
               << "  duration     " << Fixed(Duration(info), 3) << " s\n";
+    if (report.header.truncated()) std::cout << "  " << report.header.TruncationText() << "\n";
     for (size_t c = 0; c < report.levels.size(); ++c) {
       const ChannelLevel& level = report.levels[c];
       std::cout << "  channel " << c + 1 << "    peak " << Decibels(level.peak) << " ("
@@ -116,7 +141,7 @@ void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
 
 void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
   std::ostringstream out;
-  out << "{\n  \"plugin\": " << JsonString(plugin.path().string()) << ",\n  \"formats\": [";
+  out << "{\n  \"plugin\": " << JsonString(ShowPath(plugin.path())) << ",\n  \"formats\": [";
   for (size_t i = 0; i < plugin.formats().size(); ++i) {
     const FormatDescription& format = plugin.formats()[i];
     out << (i ? ", " : "") << "{\"type\": " << JsonString(FourCharCode(format.type))
@@ -141,7 +166,11 @@ void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
         << ", \"sampleRate\": " << JsonNumber(info.sampleRate)
         << ", \"sampleType\": " << JsonString(SampleTypeName(info.sampleType))
         << ", \"sampleTypeValue\": " << info.sampleType << ", \"frames\": " << info.frames
-        << ", \"durationSeconds\": " << JsonNumber(Duration(info)) << ", \"levels\": [";
+        << ", \"durationSeconds\": " << JsonNumber(Duration(info))
+        << ", \"deliveredTogether\": " << report.deliveredTogether
+        << ", \"truncated\": " << (report.header.truncated() ? "true" : "false");
+    if (report.header.truncated()) out << ", \"framesPresent\": " << report.header.framesPresent;
+    out << ", \"levels\": [";
     for (size_t c = 0; c < report.levels.size(); ++c) {
       const ChannelLevel& level = report.levels[c];
       out << (c ? ", " : "") << "{\"peak\": " << JsonNumber(level.peak)

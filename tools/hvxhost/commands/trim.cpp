@@ -3,7 +3,10 @@
 #include "host/result.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/file_header.h"
+#include "tools/hvxhost/frame_range.h"
 #include "tools/hvxhost/output_file.h"
+#include "tools/hvxhost/path_text.h"
 #include "tools/hvxhost/plugin_session.h"
 
 #include <iostream>
@@ -13,43 +16,59 @@ namespace hvxhost {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hvxhost trim FILE START COUNT -o OUT.aif\n"
+    "usage: hvxhost trim FILE START COUNT -o OUT.aif [--strict] [--force]\n"
     "Has the plug-in write frames START to START + COUNT - 1 of FILE into a new\n"
-    "AIFF file, samples unchanged.\n"
-    "  -o, --output PATH   the AIFF file to write\n";
+    "AIFF file, samples unchanged. Frames that a truncated file lacks are written\n"
+    "as silence, with a warning.\n"
+    "  -o, --output PATH   the AIFF file to write; - for standard output\n"
+    "  --strict            a range past the sound data fails\n"
+    "  --force             replace a read-only OUT.aif\n";
 
 }  // namespace
 
 int RunTrim(Arguments args) {
-  const auto parsed = ParseCommand(args, {{"output", 'o', true}}, kUsage, 3, 3);
+  const auto parsed = ParseCommand(
+      args, {{"output", 'o', true}, {"strict", 0, false}, {"force", 0, false}}, kUsage, 3, 3);
   if (!parsed) return kSuccess;
-  const std::string path = parsed->positional[0];
+  const std::filesystem::path path = PathFromArgument(parsed->positional[0]);
   const auto start =
       static_cast<uint32_t>(ParseUnsigned(parsed->positional[1], "START", 0, UINT32_MAX));
   const auto count =
       static_cast<uint32_t>(ParseUnsigned(parsed->positional[2], "COUNT", 0, UINT32_MAX));
-  OutputFile output(OutputPath(*parsed));
+  const std::filesystem::path outputPath = OutputPath(*parsed);
+  const std::filesystem::path pluginPath = PluginPath(*parsed);
+  OutputFile output(outputPath, OutputRulesFor(*parsed, {path, pluginPath}));
 
-  const Plugin plugin(PluginPath(*parsed));
-  {
-    ImportedFile file(plugin, path);
-    const FileInfo info = file.GetFileInfo();
-    if (!file.CanTrim()) plugin.Fail(path, Selector::CheckTrim, ToInt(Result::CannotTrim));
-    // The plug-in copies whatever bytes lie at the range; a host asks only for
-    // frames the file has.
-    if (uint64_t{start} + count > static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames)) {
-      throw Failure(path + ": has " + std::to_string(info.frames) + " frames; frames " +
-                    std::to_string(start) + " to " + std::to_string(uint64_t{start} + count) +
-                    " (exclusive) lie past its end");
+  const Plugin plugin(pluginPath);
+  const FileHeader header = ReadFileHeader(path);
+  try {
+    {
+      ImportedFile file(plugin, path);
+      const FileInfo info = file.GetFileInfo();
+      if (!file.CanTrim()) plugin.Fail(PathText(path), Selector::CheckTrim, ToInt(Result::CannotTrim));
+      // The plug-in copies whatever bytes lie at the range; a host asks only for
+      // frames the file has.
+      const uint64_t frames = static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames);
+      if (uint64_t{start} + count > frames) {
+        throw Failure(PathText(path) + ": has " + std::to_string(info.frames) + " frames; " +
+                      RangeText(start, count) + " lie past its end");
+      }
+      if (header.hasCommon && uint64_t{start} + count > header.framesPresent) {
+        const std::string text = PathText(path) + ": " + RangeText(start, count) +
+                                 " reach past the sound data (" + header.TruncationText() + ")";
+        if (parsed->Has("strict")) throw Failure(text);
+        Warn(text + "; the plug-in pads them with silence");
+      }
+      plugin.TrimFile(path, output.WriterPath(), start, count);
     }
-    plugin.TrimFile(path, output.temporary(), start, count);
+    // Closed first: a file still open cannot be replaced on every system.
+    output.Commit();
+  } catch (const Failure& failure) {
+    throw Explained(failure, header);
   }
-  // Closed first: a file still open cannot be replaced on every system, and
-  // the destination may be the source itself.
-  output.Commit();
-  std::cout << "trimmed " << path << ": frames " << start << " to " << uint64_t{start} + count
-            << " (exclusive), " << count << " frames\n"
-            << "  wrote " << output.destination().string() << "\n";
+  ReportStream(output) << "trimmed " << ShowPath(path) << ": " << RangeText(start, count) << ", "
+                       << count << " frames\n"
+                       << "  wrote " << output.shown() << "\n";
   return kSuccess;
 }
 

@@ -4,7 +4,9 @@
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/file_header.h"
 #include "tools/hvxhost/names.h"
+#include "tools/hvxhost/path_text.h"
 #include "tools/hvxhost/plugin_session.h"
 #include "tools/hvxhost/sample_compare.h"
 
@@ -92,7 +94,7 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
 std::string Verify(const Plugin& plugin, const std::string& path, uint32_t requestFrames,
                    bool& same) {
   SndfileReader reference(path);
-  ImportedFile file(plugin, path);
+  ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
   same = false;
   if (together.frames != reference.frames()) {
@@ -149,11 +151,17 @@ int RunVerify(Arguments args) {
   for (const std::string& path : parsed->positional) {
     try {
       bool same = false;
-      const std::string verdict = Verify(plugin, path, requestFrames, same);
-      std::cout << path << ": " << verdict << "\n";
+      std::string verdict;
+      try {
+        verdict = Verify(plugin, path, requestFrames, same);
+      } catch (const Failure& failure) {
+        throw Explained(failure, ReadFileHeader(PathFromArgument(path)));
+      }
+      std::cout << Printable(path) << ": " << Printable(verdict) << "\n";
       if (!same) status = kFailure;
-    } catch (const Failure& failure) {
-      std::cerr << "hvxhost: " << failure.what() << "\n";
+    } catch (const std::exception& failure) {
+      // One file's failure does not end the batch.
+      std::cerr << "hvxhost: " << Printable(failure.what()) << "\n";
       status = kFailure;
     }
   }

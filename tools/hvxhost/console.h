@@ -1,0 +1,16 @@
+// The process's arguments and standard output as hvxhost uses them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hvxhost {
+
+// The arguments after the program name: the system's bytes on POSIX systems;
+// on Windows the wide command line in UTF-8, so that any name arrives whole.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Standard output carries bytes unchanged (Windows would turn \n into \r\n).
+void UseBinaryStandardOutput();
+
+}  // namespace hvxhost

@@ -1,0 +1,39 @@
+// What hvxhost reads of a file's header itself, for the facts the plug-in
+// does not report: the stored channel count, the compression type and how
+// many frames the sound data really holds; and, when a file cannot be read,
+// the reason in plain words. The file is only read, with a bounded number of
+// reads, and any bytes are safe. The plug-in still decides what is imported.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace hvxhost {
+
+struct FileHeader {
+  // Plain words when the file cannot be an AIFF file the plug-in reads
+  // ("is a directory", "empty file", "not an AIFF file (RIFF/WAVE)", the
+  // system's reason for a failed open, an unsupported compression); empty
+  // otherwise.
+  std::string problem;
+  uint32_t formType = 0;  // "AIFF" or "AIFC" when problem is empty
+  bool hasCommon = false;
+  int16_t channels = 0;        // numChannels as stored
+  uint32_t frames = 0;         // numSampleFrames
+  int16_t sampleSize = 0;      // bits
+  uint32_t compression = 0;    // AIFF-C compression type; 0 for plain AIFF
+  bool hasSoundData = false;   // an SSND chunk was found
+  uint64_t framesPresent = 0;  // whole frames the sound data holds, at most `frames`
+
+  bool truncated() const { return hasCommon && framesPresent < frames; }
+  // "truncated: N of M frames present".
+  std::string TruncationText() const;
+};
+
+FileHeader ReadFileHeader(const std::filesystem::path& path);
+
+// "'ulaw' (µ-law)": an AIFF-C compression type and what it is.
+std::string DescribeCompression(uint32_t code);
+
+}  // namespace hvxhost
