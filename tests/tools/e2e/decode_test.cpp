@@ -83,22 +83,87 @@ TEST_F(Decode, SequentialReadingGivesTheSameFrames) {
   EXPECT_EQ(wav.channels, hvxtest::PluginSamples(source_, 0, 20000));
 }
 
-TEST_F(Decode, FramesPastTheEndArriveAsSilence) {
-  const auto wav = DecodeWith({"--start", "19000", "--frames", "1500"});
-  ASSERT_EQ(wav.info.frames, 1500);
-  const auto inside = hvxtest::PluginSamples(source_, 19000, 1000);
-  for (size_t c = 0; c < 2; ++c) {
-    EXPECT_EQ(std::vector<float>(wav.channels[c].begin(), wav.channels[c].begin() + 1000),
-              inside[c]);
-    EXPECT_EQ(std::vector<float>(wav.channels[c].begin() + 1000, wav.channels[c].end()),
-              std::vector<float>(500));
+TEST_F(Decode, ARangePastTheEndIsCutWhateverTheRequestSize) {
+  for (const char* request : {"333", "1000", "65536"}) {
+    const auto wav =
+        DecodeWith({"--start", "19000", "--frames", "1500", "--request-frames", request});
+    EXPECT_EQ(wav.info.frames, 1000) << request;
+    EXPECT_EQ(wav.channels, hvxtest::PluginSamples(source_, 19000, 1000)) << request;
   }
+  const auto run = Hvxhost({"decode", source_.string(), "-o", wav_.string(), "--start", "19000",
+                            "--frames", "1500"});
+  EXPECT_NE(run.err.find("warning: " + source_.string() +
+                         ": frames 19000 to 20500 (exclusive) reach past the end; cut to 1000"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST_F(Decode, PastTheEndWithStrictOrFromPastTheEndIsAFailure) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--start", "19000", "--frames", "1001", "--strict"},
+      {"--start", "20000"},
+      {"--start", "20001", "--frames", "1"},
+      {"--start", "5000000"},
+  };
+  for (const auto& options : cases) {
+    std::vector<std::string> args = {"decode", source_.string(), "-o", wav_.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << options[1];
+    EXPECT_NE(run.err.find("has 20000 frames"), std::string::npos) << run.err;
+    EXPECT_EQ(hvxtest::Listing(dir_.path()), std::vector<std::string>{"source.aif"});
+  }
+}
+
+TEST_F(Decode, StandardOutputCarriesAWholeWav) {
+  const auto run = Hvxhost({"decode", source_.string(), "-o", "-", "--request-frames", "4096"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("wrote standard output"), std::string::npos) << run.err;
+  fixtures::WriteFile(wav_, std::vector<uint8_t>(run.out.begin(), run.out.end()));
+  const auto wav = hvxtest::ReadAudio(wav_);
+  EXPECT_EQ(wav.info.frames, 20000);
+  EXPECT_EQ(wav.channels, hvxtest::PluginSamples(source_, 0, 20000));
 }
 
 TEST_F(Decode, OneChannelOfAStereoFileIsTakenFromBoth) {
   const auto wav = DecodeWith({"--channel", "1"});
   ASSERT_EQ(wav.info.channels, 1);
   EXPECT_EQ(wav.channels[0], hvxtest::PluginSamples(source_, 0, 20000)[1]);
+}
+
+TEST(DecodeChannels, EveryChannelOfAFileOfMoreThanSix) {
+  fixtures::TempDir dir;
+  const auto source = dir / "eight.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 8, 70001);
+  const auto reference = hvxtest::ReadAudio(source);
+  for (const char* mode : {"--start=0", "--sequential"}) {
+    const auto run = Hvxhost({"decode", source.string(), mode, "-o", (dir / "all.wav").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("one channel at a time: the plug-in delivers 6 of the 8 together"),
+              std::string::npos)
+        << run.out;
+    const auto wav = hvxtest::ReadAudio(dir / "all.wav");
+    EXPECT_EQ(wav.info.format, SF_FORMAT_WAVEX | SF_FORMAT_FLOAT);
+    EXPECT_EQ(wav.channels, reference.channels) << mode;  // libsndfile's reading, bit for bit
+  }
+  const auto info = Hvxhost({"info", source.string()});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("channels     8 (the plug-in delivers 6 together; read one at a time)"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("channel 8 "), std::string::npos) << info.out;
+}
+
+TEST(DecodeChannels, MoreThanEightChannelsCarryNoSpeakerPositions) {
+  fixtures::TempDir dir;
+  const auto source = dir / "ten.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 10, 500);
+  const auto run = Hvxhost({"decode", source.string(), "-o", (dir / "ten.wav").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("no standard speaker positions for 10 channels: channel mask 0"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(hvxtest::ReadAudio(dir / "ten.wav").channels, hvxtest::ReadAudio(source).channels);
 }
 
 TEST(DecodeChannels, AMultichannelFileIsOfferedOneChannelAtATime) {

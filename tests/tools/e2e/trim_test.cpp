@@ -1,5 +1,6 @@
 // hvxhost trim: the file the plug-in writes holds the source's frames of the
 // range, as libsndfile reads both.
+#include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/e2e/hvxhost_support.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,32 @@ TEST(Trim, ARangePastTheEndWritesNothing) {
   EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"source.aif"});
 }
 
-TEST(Trim, TheSourceCanBeReplacedByItsOwnTrim) {
+TEST(Trim, ATruncatedSourceIsPaddedWithSilenceAndSaysSo) {
   fixtures::TempDir dir;
-  const auto source = dir / "source.aif";
-  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 5000);
-  const auto original = hvxtest::ReadAudio(source);
-  const auto run = Hvxhost({"trim", source.string(), "100", "200", "-o", source.string()});
+  const auto source = dir / "cut.aif";
+  // 1000 frames announced, 600 present.
+  fixtures::Bytes samples;
+  for (int i = 0; i < 2000; ++i) fixtures::AppendBe16(samples, static_cast<uint16_t>(i * 31 + 1));
+  auto bytes = fixtures::SimpleAiff(2, 16, 8000, samples);
+  bytes.resize(bytes.size() - 400 * 4);
+  fixtures::WriteFile(source, bytes);
+  const auto run = Hvxhost({"trim", source.string(), "500", "300", "-o", (dir / "t.aif").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(hvxtest::ReadAudio(source).channels, Range(original, 100, 200));
-  EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"source.aif"});
+  EXPECT_NE(run.err.find("truncated: 600 of 1000 frames present); the plug-in pads them with "
+                         "silence"),
+            std::string::npos)
+      << run.err;
+  const auto trimmed = hvxtest::ReadAudio(dir / "t.aif");
+  ASSERT_EQ(trimmed.info.frames, 300);
+  for (size_t c = 0; c < 2; ++c) {
+    EXPECT_NE(trimmed.channels[c][99], 0.0f);
+    EXPECT_EQ(std::vector<float>(trimmed.channels[c].begin() + 100, trimmed.channels[c].end()),
+              std::vector<float>(200));
+  }
+  const auto strict = Hvxhost(
+      {"trim", source.string(), "500", "300", "--strict", "-o", (dir / "s.aif").string()});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.aif"));
 }
 
 }  // namespace
