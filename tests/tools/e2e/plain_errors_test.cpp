@@ -68,7 +68,8 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
     EXPECT_TRUE(Contains(run.err, "): " + c.reason + "\n")) << c.name << "\n" << run.err;
   }
   // A command on one file says the same.
-  const auto decode = Hvxhost({"decode", (dir / "ulaw.aif").string(), "-o", (dir / "x.wav").string()});
+  const auto decode =
+      Hvxhost({"decode", (dir / "ulaw.aif").string(), "-o", (dir / "x.wav").string()});
   EXPECT_EQ(decode.status, 1);
   EXPECT_TRUE(Contains(decode.err, "GetFileInfo answered UnsupportedCompression (30): AIFF-C "
                                    "compression 'ulaw' (\xC2\xB5-law) is not supported"))

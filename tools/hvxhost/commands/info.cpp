@@ -51,8 +51,9 @@ FileReport Examine(const Plugin& plugin, const std::string& argument) {
       LevelMeter meter(report.info.channels);
       ReadPlan plan;
       plan.frames = AvailableFrames(report.info, report.header);
-      file.Read(plan,
-                [&](const ChannelBuffers& buffers, uint32_t frames) { meter.Add(buffers, frames); });
+      file.Read(plan, [&](const ChannelBuffers& buffers, uint32_t frames) {
+        meter.Add(buffers, frames);
+      });
       report.levels = meter.Levels();
     } catch (const Failure& failure) {
       throw Explained(failure, report.header);

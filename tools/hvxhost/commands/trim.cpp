@@ -45,7 +45,9 @@ int RunTrim(Arguments args) {
     {
       ImportedFile file(plugin, path);
       const FileInfo info = file.GetFileInfo();
-      if (!file.CanTrim()) plugin.Fail(PathText(path), Selector::CheckTrim, ToInt(Result::CannotTrim));
+      if (!file.CanTrim()) {
+        plugin.Fail(PathText(path), Selector::CheckTrim, ToInt(Result::CannotTrim));
+      }
       // The plug-in copies whatever bytes lie at the range; a host asks only for
       // frames the file has.
       const uint64_t frames = static_cast<uint64_t>(info.frames < 0 ? 0 : info.frames);

@@ -74,8 +74,9 @@ int RunWaveform(Arguments args) {
     ReadPlan plan;
     plan.frames = AvailableFrames(info, header);
     WaveformColumns columns(info.channels, width, plan.frames);
-    file.Read(plan,
-              [&](const ChannelBuffers& buffers, uint32_t frames) { columns.Add(buffers, frames); });
+    file.Read(plan, [&](const ChannelBuffers& buffers, uint32_t frames) {
+      columns.Add(buffers, frames);
+    });
 
     WaveformCaption caption;
     caption.title = ShowPath(path.filename()) + " - " + std::to_string(info.channels) +
