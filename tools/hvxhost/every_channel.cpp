@@ -1,6 +1,6 @@
 #include "tools/hvxhost/every_channel.h"
 
-#include "entry/result.h"
+#include "host/result.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"
 #include "tools/hvxhost/path_text.h"

@@ -2,7 +2,6 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
-#include "aiff/sample_width.h"
 #include "tools/hvxhost/names.h"
 
 #include <algorithm>
@@ -16,6 +15,14 @@ namespace hvxhost {
 namespace {
 
 using namespace aiff;
+
+// Bytes of one stored frame as the reader takes them: samples in whole bytes,
+// 4 for "fl32"; 0 when the frame holds nothing.
+uint64_t FrameBytes(int16_t channels, int16_t sampleSize, bool float32) {
+  if (channels <= 0 || sampleSize <= 0) return 0;
+  const uint64_t sampleBytes = float32 ? 4 : (static_cast<uint64_t>(sampleSize) + 7) / 8;
+  return sampleBytes * static_cast<uint64_t>(channels);
+}
 
 // A walk over more chunks than this is not a header any more.
 constexpr int kMaxChunks = 100000;
@@ -141,6 +148,7 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
   }
   header.formType = be32(start.data() + form::kFormType);
 
+  uint32_t commSize = 0;
   uint64_t dataStart = 0;
   uint64_t dataEnd = 0;
   uint64_t offset = chunk::kFirst;
@@ -153,6 +161,7 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
       const std::vector<uint8_t> image = reader.At(offset, comm::kImageSize);
       if (image.size() >= comm::kSampleSize + 2) {
         header.hasCommon = true;
+        commSize = ckSize;
         header.channels = static_cast<int16_t>(be16(image.data() + comm::kNumChannels));
         header.frames = be32(image.data() + comm::kNumSampleFrames);
         header.sampleSize = static_cast<int16_t>(be16(image.data() + comm::kSampleSize));
@@ -176,14 +185,17 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
     header.problem = "no COMM chunk";
     return header;
   }
+  if (commSize < comm::kPlainCkSize) {
+    header.problem = "COMM chunk too short (" + std::to_string(commSize) + " bytes)";
+    return header;
+  }
   if (header.compression != 0 && header.compression != kNone && header.compression != kFl32) {
     header.problem = "AIFF-C compression " + DescribeCompression(header.compression) +
                      " is not supported";
     return header;
   }
   const uint64_t frameBytes =
-      uint64_t{StoredSampleBytes(header.sampleSize, header.compression == kFl32)} *
-      static_cast<uint64_t>(std::max<int16_t>(header.channels, 0));
+      FrameBytes(header.channels, header.sampleSize, header.compression == kFl32);
   if (frameBytes == 0) {
     header.problem = header.channels <= 0 ? "COMM says " + std::to_string(header.channels) +
                                                 " channels"
