@@ -82,7 +82,8 @@ std::string Decibels(double amplitude) {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (const char character : text) {
+    const auto c = static_cast<unsigned char>(character);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
