@@ -2,6 +2,10 @@
 
 #include "audio/simd_x86.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 #if DZ_X86_SIMD
@@ -14,6 +18,12 @@ bool CpuHasAvx2() {
   return avx2;
 }
 #endif
+
+SimdLevel HighestRunning() {
+  return SimdLevelRuns(SimdLevel::Avx2)   ? SimdLevel::Avx2
+         : SimdLevelRuns(SimdLevel::Sse2) ? SimdLevel::Sse2
+                                          : SimdLevel::Scalar;
+}
 
 }  // namespace
 
@@ -35,9 +45,18 @@ bool SimdLevelRuns(SimdLevel level) {
   return false;
 }
 
+std::optional<SimdLevel> SimdLevelNamed(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  if (std::strcmp(name, "scalar") == 0) return SimdLevel::Scalar;
+  if (std::strcmp(name, "sse2") == 0) return SimdLevel::Sse2;
+  if (std::strcmp(name, "avx2") == 0) return SimdLevel::Avx2;
+  return std::nullopt;
+}
+
 SimdLevel BestSimdLevel() {
-  static const SimdLevel best = SimdLevelRuns(SimdLevel::Avx2)   ? SimdLevel::Avx2
-                                : SimdLevelRuns(SimdLevel::Sse2) ? SimdLevel::Sse2
-                                                                 : SimdLevel::Scalar;
+  static const SimdLevel best = [] {
+    const std::optional<SimdLevel> cap = SimdLevelNamed(std::getenv("DZ_SIMD_LEVEL"));
+    return cap ? std::min(*cap, HighestRunning()) : HighestRunning();
+  }();
   return best;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 enum class SimdLevel : uint32_t {
   Scalar = 0,  // plain C++, any target
@@ -14,5 +15,11 @@ enum class SimdLevel : uint32_t {
 // Whether this build has the level and this CPU runs it.
 bool SimdLevelRuns(SimdLevel level);
 
-// The highest level that runs here.
+// The highest level that runs here, kept at or below the level that the
+// environment variable DZ_SIMD_LEVEL names ("scalar", "sse2" or "avx2"), so
+// that tests and measurements can hold every conversion to one level. The
+// variable is read once; any other value is ignored.
 SimdLevel BestSimdLevel();
+
+// The level that `name` names, as DZ_SIMD_LEVEL takes it.
+std::optional<SimdLevel> SimdLevelNamed(const char* name);
