@@ -5,6 +5,7 @@
 // minimum time).
 #include "bench/bench_files.h"
 #include "bench/heap_counter.h"
+#include "bench/kernel_benchmarks.h"
 #include "bench/plugin_file.h"
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
@@ -178,6 +179,8 @@ int Run(int argc, char** argv) {
     bench::AddReadBenchmarks(*files.back(), benchmarks);
   }
   bench::AddTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path(), benchmarks);
+  bench::KernelBenchmarks kernels(kFormats);
+  kernels.Add(benchmarks);
 
   std::printf("CPU: %s AVX2\n", __builtin_cpu_supports("avx2") ? "with" : "without");
   bench::Results results(::isatty(STDOUT_FILENO) != 0);
@@ -193,6 +196,7 @@ int Run(int argc, char** argv) {
   }
   bench::PrintReadSummary(results, files);
   bench::PrintTrimSummary(results);
+  kernels.PrintSummary(results);
 
   if (reads) {
     std::printf("\nPeak heap of a whole import (OpenFile to DisposePrivateData)\n");

@@ -1,0 +1,131 @@
+#include "bench/kernel_benchmarks.h"
+
+#include "audio/frame_convert.h"
+#include "audio/sample_decode.h"
+#include "audio/simd_level.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace bench {
+namespace {
+
+constexpr uint32_t kBlockBytes = 32768;
+constexpr SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
+
+const char* LevelName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::Scalar:
+      return "scalar";
+    case SimdLevel::Sse2:
+      return "sse2";
+    case SimdLevel::Avx2:
+      return "avx2";
+  }
+  return "?";
+}
+
+SampleType TypeOf(const Format& format) {
+  switch (format.bytesPerSample) {
+    case 1:
+      return SampleType::Int8;
+    case 2:
+      return SampleType::Int16BE;
+    case 3:
+      return SampleType::Int24BE;
+    default:
+      return format.float32 ? SampleType::Float32BE : SampleType::Int32BE;
+  }
+}
+
+}  // namespace
+
+struct KernelData {
+  explicit KernelData(const Format& fmt)
+      : format(fmt),
+        frames(kBlockBytes / (fmt.bytesPerSample * fmt.channels)),
+        delivered(fmt.channels < 6 ? fmt.channels : 6),
+        stored(size_t{frames} * fmt.bytesPerSample * fmt.channels),
+        interleaved(size_t{frames} * fmt.channels),
+        channels(delivered, std::vector<float>(frames)) {
+    std::mt19937 random(5);
+    for (uint8_t& byte : stored) byte = static_cast<uint8_t>(random());
+    for (auto& channel : channels) pointers.push_back(channel.data());
+  }
+  Format format;
+  uint32_t frames;
+  uint32_t delivered;
+  std::vector<uint8_t> stored;
+  std::vector<float> interleaved;
+  std::vector<std::vector<float>> channels;
+  std::vector<float*> pointers;
+};
+
+namespace {
+
+void Decode(benchmark::State& state, KernelData& d, SampleDecoder decoder) {
+  for (auto _ : state) {
+    decoder.decode(d.stored.data(), d.interleaved.data(), d.frames * d.format.channels);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.stored.size()));
+}
+
+void Convert(benchmark::State& state, KernelData& d, FrameConverter converter) {
+  for (auto _ : state) {
+    ConvertFrames(converter, d.stored.data(), d.frames, d.pointers.data(), 0, d.delivered);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.stored.size()));
+}
+
+std::string Key(const KernelData& d, SimdLevel level) {
+  return "kernel/" + d.format.key + "/" + LevelName(level) + "/";
+}
+
+}  // namespace
+
+KernelBenchmarks::KernelBenchmarks(const std::vector<Format>& formats) {
+  for (const Format& format : formats) data_.push_back(std::make_unique<KernelData>(format));
+}
+
+KernelBenchmarks::~KernelBenchmarks() = default;
+
+void KernelBenchmarks::Add(BenchmarkList& list) {
+  for (const auto& d : data_) {
+    for (SimdLevel level : kLevels) {
+      if (!SimdLevelRuns(level)) continue;
+      const SampleType type = TypeOf(d->format);
+      bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d), DecoderFor(type, level));
+      bench::Add(list, Key(*d, level) + "convert", Convert, std::ref(*d),
+                 FrameConverterFor(type, d->format.channels, level));
+    }
+  }
+}
+
+void KernelBenchmarks::PrintSummary(const Results& results) const {
+  std::printf("\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
+  std::printf("(decode: to interleaved floats; convert: into the delivered channels' buffers)\n");
+  std::printf("    %-22s %-24s %-24s %-24s\n", "", "scalar", "sse2", "avx2");
+  for (const auto& d : data_) {
+    for (const char* what : {"decode", "convert"}) {
+      std::printf("    %-6s %-15s", d->format.key.c_str(), what);
+      for (SimdLevel level : kLevels) {
+        const std::string name = Key(*d, level) + what;
+        if (!results.Has(name)) {
+          std::printf(" %-24s", "not run");
+          continue;
+        }
+        const Spread s = results.Rate(name);
+        char cell[48];
+        std::snprintf(cell, sizeof cell, "%.2f [%.2f .. %.2f]", s.median / 1e3, s.low / 1e3,
+                      s.high / 1e3);
+        std::printf(" %-24s", cell);
+      }
+      std::printf("\n");
+    }
+  }
+}
+
+}  // namespace bench
