@@ -1,5 +1,7 @@
 // The per-file reader: what the header said about the stored samples, the one
-// block held in memory, the delivery position and the channel map.
+// block of stored frames held in memory, the delivery position and the
+// channel map. The block is converted as it is delivered, straight into the
+// host's buffers.
 #pragma once
 
 #include "aiff/comm_chunk.h"
@@ -27,7 +29,7 @@ inline constexpr int64_t kNoBlockYet = 2147483647;
 
 struct AudioHandler {
   explicit AudioHandler(uint32_t maxOutputChannelsCap) : maxOutputChannels(maxOutputChannelsCap) {}
-  ~AudioHandler() { ClearDecodedBlock(); }
+  ~AudioHandler() = default;
   AudioHandler(const AudioHandler&) = delete;
   AudioHandler& operator=(const AudioHandler&) = delete;
 
@@ -38,7 +40,6 @@ struct AudioHandler {
   void SetUpBlocks(const aiff::CommChunk& comm);
   // Whether the header was read to its end, so that blocks can be loaded.
   bool HeaderRead() const { return headerRead; }
-  void ClearDecodedBlock() { decodedBlock.clear(); }
 
   int64_t TotalFrames() const { return totalFrames; }
   uint32_t SourceChannels() const { return sourceChannels; }
@@ -63,6 +64,8 @@ struct AudioHandler {
   ReadFramesFn readFrames = nullptr;
   uint32_t maxOutputChannels;
   std::vector<uint8_t> rawBlock;
-  std::vector<float> decodedBlock;
   bool headerRead = false;
+  // Whether a block was loaded: before the first load there is none, whatever
+  // blockStart and blockFrames hold.
+  bool blockLoaded = false;
 };

@@ -1,8 +1,20 @@
 #include "audio/copy_block_to_channels.h"
 
-#include "audio/channel_copy.h"
+#include "audio/frame_convert.h"
 
 #include <algorithm>
+
+namespace {
+
+// Output channels 0 to n - 1 that take stored channels 0 to n - 1: they are
+// converted together, the others one by one.
+uint32_t LeadingInOrder(const AudioHandler& handler) {
+  uint32_t n = 0;
+  while (n < handler.outputChannels && SourceChannelFor(handler, n) == n) ++n;
+  return n;
+}
+
+}  // namespace
 
 int64_t SourceChannelFor(const AudioHandler& handler, uint32_t output) {
   int64_t source = output;
@@ -14,25 +26,30 @@ int64_t SourceChannelFor(const AudioHandler& handler, uint32_t output) {
 
 void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int64_t& nextFrame,
                          uint32_t& framesLeft, uint32_t& framesWritten) {
-  const uint32_t stride = handler.sourceChannels;
-  if (handler.decodedBlock.empty() || stride == 0 || nextFrame < handler.blockStart) return;
-  // Frames the block holds, never more than decodedBlock has room for.
-  const uint64_t held =
-      std::min<uint64_t>(handler.blockFrames, handler.decodedBlock.size() / stride);
+  const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
+  if (!handler.blockLoaded || frameBytes == 0 || nextFrame < handler.blockStart) return;
+  // Frames the block holds, never more than rawBlock has room for.
+  const uint64_t held = std::min<uint64_t>(handler.blockFrames, handler.rawBlock.size() / frameBytes);
   const uint64_t offset =
       static_cast<uint64_t>(nextFrame) - static_cast<uint64_t>(handler.blockStart);
   if (offset >= held) return;
   const auto take = static_cast<uint32_t>(std::min<uint64_t>(framesLeft, held - offset));
 
-  const float* first = handler.decodedBlock.data() + offset * stride;
-  const ChannelCopyFn copy = ChannelCopierFor(stride);
-  for (uint32_t c = 0; c < handler.outputChannels; ++c) {
+  const uint8_t* first = handler.rawBlock.data() + offset * frameBytes;
+  // Only a conversion of the stored width reads the block; any other type
+  // delivers silence.
+  const FrameConverter converter = FrameConverterFor(handler.sampleType, handler.sourceChannels);
+  const bool converts =
+      converter.decode != nullptr && converter.sampleBytes == handler.bytesPerSample;
+  const uint32_t inOrder = converts ? LeadingInOrder(handler) : 0;
+  if (inOrder != 0) ConvertFrames(converter, first, take, buffers, framesWritten, inOrder);
+  for (uint32_t c = inOrder; c < handler.outputChannels; ++c) {
     float* destination = buffers[c] + framesWritten;
-    const int64_t source = SourceChannelFor(handler, c);
+    const int64_t source = converts ? SourceChannelFor(handler, c) : -1;
     if (source < 0) {
       std::fill_n(destination, take, 0.0f);
     } else {
-      copy(first, stride, static_cast<uint32_t>(source), destination, take);
+      ConvertChannel(converter, first, take, static_cast<uint32_t>(source), destination);
     }
   }
   framesLeft -= take;

@@ -1,14 +1,14 @@
-// Spreading the current block's interleaved frames over the host's buffers.
+// Converting the current block's stored frames into the host's buffers.
 #pragma once
 
 #include "audio/audio_handler.h"
 
 #include <cstdint>
 
-// Copies the frames from `nextFrame` on that the current block holds, at most
-// `framesLeft`, into every output buffer from element `framesWritten` on, and
-// advances the three counters by the frames copied. Without a current block,
-// or with `nextFrame` outside it, nothing changes.
+// Converts the frames from `nextFrame` on that the current block holds, at
+// most `framesLeft`, into every output buffer from element `framesWritten`
+// on, and advances the three counters by the frames delivered. Without a
+// current block, or with `nextFrame` outside it, nothing changes.
 void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int64_t& nextFrame,
                          uint32_t& framesLeft, uint32_t& framesWritten);
 

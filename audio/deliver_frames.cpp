@@ -20,7 +20,7 @@ bool Readable(const AudioHandler& handler) {
 }  // namespace
 
 Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
-                     uint32_t frameCount, float* const* buffers) {
+                     uint32_t frameCount, float* const* buffers, Access access) {
   if (!Readable(handler)) return Result::AudioRequestRejected;
 
   // A negative start continues where the last request ended; before any
@@ -32,11 +32,16 @@ Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
   const bool reachesEnd = int64_t{frameCount} >= framesToEnd;
   uint32_t framesLeft = reachesEnd ? static_cast<uint32_t>(framesToEnd) : frameCount;
 
+  // Sequential reading, and a request that goes on where the last one ended
+  // (before any, at the first frame), read full blocks; any other request
+  // reads only what it needs, so that short requests anywhere cost little.
+  const bool onward =
+      access == Access::Sequential || frame == std::max<int64_t>(handler.position, 0);
   uint32_t framesWritten = 0;
   while (framesLeft != 0) {
     CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
     if (framesLeft == 0) break;
-    const int32_t loaded = LoadBlock(handler, frame, file);
+    const int32_t loaded = LoadBlock(handler, frame, file, onward ? kFullBlock : framesLeft);
     if (loaded != 0) return ToResult(loaded);
   }
 

@@ -1,6 +1,7 @@
 #include "audio/frame_convert.h"
 
 #include "audio/frame_convert_vector.h"
+#include "audio/sample_formats.h"
 
 #include <cstddef>
 #include <cstring>
@@ -103,7 +104,9 @@ void ConvertFrames(const FrameConverter& converter, const uint8_t* stored, uint3
     converter.decode(stored, buffers[0] + at, count);
     return;
   }
-  if (converter.transpose == nullptr) {
+  // One channel of several is converted alone, as are frames too wide for a
+  // tile's spread.
+  if (converter.transpose == nullptr || delivered == 1) {
     for (uint32_t c = 0; c < delivered; ++c) {
       ConvertChannel(converter, stored, count, c, buffers[c] + at);
     }

@@ -1,4 +1,4 @@
-// Reading and decoding one block of whole frames.
+// Reading one block of whole stored frames.
 #pragma once
 
 #include "audio/audio_handler.h"
@@ -6,10 +6,18 @@
 
 #include <cstdint>
 
-// Loads and decodes the block that begins at `startFrame` from `file` (null
-// once the file was closed), which is handed on to the handler's readFrames.
-// Answers 0, readFrames' own failure unchanged, or NoFramesRead.
-int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file);
+// `framesNeeded` of a sequential read: a full block.
+inline constexpr uint32_t kFullBlock = 0xFFFFFFFFu;
 
-// Empties decodedBlock and refills it with blockSamples zeros.
-void PrepareDecodedBlock(AudioHandler& handler);
+// Stored bytes a load for a request reads are rounded up to a multiple of
+// this, so that requests near it may still find their frames in the block.
+// Below it the seek and the read are nearly all the cost of a load.
+inline constexpr uint32_t kReadGranule = 1024;
+
+// Reads the block that begins at `startFrame` from `file` (null once the file
+// was closed), which is handed on to the handler's readFrames, into rawBlock
+// with one seek and one read: the `framesNeeded` frames a request still
+// lacks, rounded up to kReadGranule bytes of whole frames, never more than a
+// full block. Answers 0, readFrames' own failure unchanged, or NoFramesRead.
+int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
+                  uint32_t framesNeeded = kFullBlock);

@@ -10,5 +10,5 @@ Result ImportAudio(void*, intptr_t, void* record) {
   return DeliverFrames(*privateData->handler, privateData->file.get(),
                        ImportAudioRecord::startFrame::Get(record),
                        ImportAudioRecord::frameCount::Get(record),
-                       ImportAudioRecord::channelBuffers::Get(record));
+                       ImportAudioRecord::channelBuffers::Get(record), Access::Request);
 }

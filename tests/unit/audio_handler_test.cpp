@@ -24,7 +24,7 @@ TEST(AudioHandler, StartsWithTheInitialValues) {
   EXPECT_EQ(handler.readFrames, nullptr);
   EXPECT_EQ(handler.maxOutputChannels, 6u);
   EXPECT_TRUE(handler.rawBlock.empty());
-  EXPECT_TRUE(handler.decodedBlock.empty());
+  EXPECT_FALSE(handler.blockLoaded);
 }
 
 struct ChannelLayout {
@@ -66,16 +66,6 @@ TEST(AudioHandler, SingleChannelSelectionIsUndoneBySetChannels) {
   EXPECT_EQ(handler.outputChannels, 5u);
   EXPECT_EQ(handler.channelMap, (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_FALSE(handler.remapChannels);
-}
-
-TEST(AudioHandler, ClearingTheDecodedBlockKeepsItsStorage) {
-  AudioHandler handler(6);
-  handler.decodedBlock.resize(100, 1.0f);
-  const float* storage = handler.decodedBlock.data();
-  handler.ClearDecodedBlock();
-  EXPECT_TRUE(handler.decodedBlock.empty());
-  handler.decodedBlock.resize(100);
-  EXPECT_EQ(handler.decodedBlock.data(), storage);
 }
 
 }  // namespace

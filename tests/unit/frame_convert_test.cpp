@@ -197,9 +197,11 @@ TEST(SimdLevelCap, TheChosenLevelInstallsItsOwnConversions) {
       EXPECT_EQ(inUse.decode, DecoderFor(type, chosen).decode);
       EXPECT_EQ(inUse.transpose, TransposeFor(channels, chosen)) << channels;
     }
-    // The levels differ, so the comparison above tells them apart.
+    // The levels differ (where each has a version of its own), so the
+    // comparison above tells them apart.
+    const bool versionPerLevel = type != SampleType::Int8 && type != SampleType::Int16LE;
     for (SimdLevel other : RunningLevels()) {
-      if (other != chosen && type != SampleType::Int8) {
+      if (other != chosen && versionPerLevel) {
         EXPECT_NE(DecoderFor(type, other).decode, DecoderFor(type, chosen).decode);
       }
     }

@@ -1,3 +1,4 @@
+#include "audio/load_block.h"
 #include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "driver/channels.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -22,11 +24,14 @@ using unit::NumberedInt32;
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 
 std::vector<int64_t> loadStarts;
+std::vector<uint32_t> loadSizes;
 
-// The plug-in's own reader, noting where every block load begins.
+// The plug-in's own reader, noting where every block load begins and the
+// frames it asks for.
 int32_t RecordingReader(ZUT::File* file, const AudioHandler& handler, int64_t startFrame,
                         uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
   loadStarts.push_back(startFrame);
+  loadSizes.push_back(framesWanted);
   return ReadFramesCallback(file, handler, startFrame, framesWanted, destination,
                             framesDelivered);
 }
@@ -36,6 +41,7 @@ class Delivery : public ::testing::Test {
   void SetUp() override {
     hostsim_fault_reset();
     loadStarts.clear();
+    loadSizes.clear();
   }
   void TearDown() override { hostsim_fault_reset(); }
 
@@ -144,6 +150,63 @@ TEST_F(Delivery, ARequestAcrossTheBlockSeamUsesTheCurrentBlockThenLoadsAtTheFirs
   ExpectFrames(fourth, 0, 10, F - 5, [](uint32_t b) { return b; });
 }
 
+// A request that does not go on where the last one ended reads only what it
+// needs, rounded up to 1024 bytes; one that goes on reads full blocks. Frames
+// the block holds are never read again.
+static_assert(kReadGranule == 1024, "the steps below count frames in 1024 bytes");
+TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) {
+  // 2 channels of 24 bits: 6-byte frames, 170 frames in 1024 bytes, 5461 in a block.
+  std::vector<uint8_t> samples;
+  for (uint32_t f = 0; f < 30000; ++f) {
+    for (uint32_t c = 0; c < 2; ++c) {
+      const uint32_t v = (f * 2 + c) & 0xFFFFFF;
+      samples.insert(samples.end(), {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                                     static_cast<uint8_t>(v)});
+    }
+  }
+  HandFilledFile file(2, SampleType::Int24BE, 3, samples);
+  file.handler().SetReadFrames(RecordingReader);
+  auto expectFrames = [](const ChannelBuffers& buffers, uint32_t count, int64_t first) {
+    for (uint32_t c = 0; c < 2; ++c) {
+      for (uint32_t i = 0; i < count; ++i) {
+        const auto v = static_cast<uint32_t>(((first + i) * 2 + c) & 0xFFFFFF);
+        const float expected = static_cast<float>(static_cast<int32_t>(v << 8)) * 0x1p-31f;
+        ASSERT_EQ(driver::Bits(buffers.channel(c)[i]), driver::Bits(expected))
+            << "channel " << c << " frame " << first + i;
+      }
+    }
+    ASSERT_TRUE(buffers.GuardsIntact());
+  };
+  struct Step {
+    int64_t start;
+    uint32_t count;
+    std::vector<int64_t> loads;  // where the step's loads begin
+    std::vector<uint32_t> sizes;  // and the frames they ask for
+  };
+  const Step steps[] = {
+      {12000, 100, {12000}, {170}},
+      {12050, 50, {}, {}},              // inside the held frames
+      {12140, 100, {12170}, {170}},     // straddles their end
+      {-1, 1000, {12340}, {5461}},      // goes on: a full block
+      {-1, 6000, {17801}, {5461}},
+      {100, 1, {100}, {170}},
+      {99, 2, {99}, {170}},             // one frame before the block
+      {5000, 7000, {5000, 10461}, {5461, 1706}},
+      {29990, 50, {29990}, {170}},      // past the end: the file ends the read
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "start " << step.start << " count " << step.count);
+    loadStarts.clear();
+    loadSizes.clear();
+    const int64_t first = step.start >= 0 ? step.start : file.handler().position;
+    ChannelBuffers buffers(2, step.count);
+    ASSERT_EQ(Import(file, step.start, step.count, buffers), 0);
+    expectFrames(buffers, static_cast<uint32_t>(std::min<int64_t>(step.count, 30000 - first)), first);
+    EXPECT_EQ(loadStarts, step.loads);
+    EXPECT_EQ(loadSizes, step.sizes);
+  }
+}
+
 TEST_F(Delivery, ANegativeStartBeforeAnyDeliveryStartsAtTheFirstFrame) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 100));
   file.handler().SetReadFrames(RecordingReader);
@@ -240,15 +303,15 @@ TEST_F(Delivery, AFailedLoadKeepsWhatWasCopiedAndThePosition) {
   };
   for (const Case& failure : cases) {
     HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 10000));
-    ChannelBuffers warmUp(2, 10);
-    ASSERT_EQ(Import(file, 4000, 10, warmUp), 0);  // the block holds frames 4000 to 8095
+    ChannelBuffers warmUp(2, 4096);
+    ASSERT_EQ(Import(file, 4000, 4096, warmUp), 0);  // the block holds frames 4000 to 8095
     hostsim_fault_reset();
     hostsim_fault_fail(failure.op, 1, failure.injected);
     ChannelBuffers across(2, 200);
     EXPECT_EQ(Import(file, 8000, 200, across), failure.expected) << failure.what;
     ExpectFrames(across, 0, 96, 8000, [](uint32_t b) { return b; });
     EXPECT_EQ(across.TouchedFrom(96), 0u) << failure.what << ": nothing after the copied frames";
-    EXPECT_EQ(file.handler().position, 4010) << failure.what;
+    EXPECT_EQ(file.handler().position, 8096) << failure.what;
     EXPECT_EQ(file.handler().blockStart, 8096) << failure.what;
     EXPECT_EQ(file.handler().blockFrames, 0u) << failure.what;
   }

@@ -1,3 +1,4 @@
+#include "audio/copy_block_to_channels.h"
 #include "audio/load_block.h"
 #include "audio/read_frames.h"
 #include "host/result.h"
@@ -14,9 +15,22 @@
 
 namespace {
 
+using driver::ChannelBuffers;
 using unit::HandFilledFile;
 using unit::Numbered;
 using unit::NumberedInt32;
+
+// What delivery makes of the current block: `frames` frames from blockStart
+// on, converted into one buffer per output channel; `delivered` receives the
+// frames the block held of them.
+ChannelBuffers HeldFrames(const AudioHandler& handler, uint32_t frames, uint32_t& delivered) {
+  ChannelBuffers buffers(handler.outputChannels, frames);
+  int64_t next = handler.blockStart;
+  uint32_t left = frames;
+  delivered = 0;
+  CopyBlockToChannels(handler, buffers.pointers(), next, left, delivered);
+  return buffers;
+}
 
 class LoadBlockTest : public ::testing::Test {
  protected:
@@ -33,17 +47,19 @@ TEST_F(LoadBlockTest, FullBlockHoldsWholeFramesDecodedInStorageOrder) {
   ASSERT_EQ(LoadBlock(handler, 100, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockStart, 100);
   EXPECT_EQ(handler.blockFrames, 2730u);
-  ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
+  uint32_t delivered = 0;
+  const ChannelBuffers held = HeldFrames(handler, 2730, delivered);
+  ASSERT_EQ(delivered, 2730u);
   for (uint32_t f = 0; f < 2730; ++f) {
     for (uint32_t c = 0; c < 3; ++c) {
-      ASSERT_EQ(handler.decodedBlock[f * 3 + c], Numbered(100 + f, c)) << f << "," << c;
+      ASSERT_EQ(held.channel(c)[f], Numbered(100 + f, c)) << f << "," << c;
     }
   }
   EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_SEEK), 1u);
   EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 1u);
 }
 
-TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
+TEST_F(LoadBlockTest, AShortLastBlockDropsAPartialFrame) {
   std::vector<uint8_t> samples = NumberedInt32(2, 10);
   samples.insert(samples.end(), {0x7F, 0x7F, 0x7F, 0x7F, 0x7F});  // 5 bytes of an 11th frame
   HandFilledFile file(2, SampleType::Int32BE, 4, samples, 11);
@@ -51,10 +67,11 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
 
   ASSERT_EQ(LoadBlock(handler, 4, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockFrames, 6u);
-  for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(handler.decodedBlock[f * 2 + 1], Numbered(4 + f, 1));
-  for (size_t k = 12; k < handler.decodedBlock.size(); ++k) {
-    ASSERT_EQ(driver::Bits(handler.decodedBlock[k]), 0u) << k;
-  }
+  uint32_t delivered = 0;
+  const ChannelBuffers held = HeldFrames(handler, 7, delivered);
+  EXPECT_EQ(delivered, 6u);
+  for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(held.channel(1)[f], Numbered(4 + f, 1));
+  EXPECT_EQ(held.TouchedFrom(6), 0u);
 
   // Only the partial frame is left in reach.
   EXPECT_EQ(LoadBlock(handler, 10, file.privateData().file.get()), ToInt(Result::NoFramesRead));
@@ -64,17 +81,49 @@ TEST_F(LoadBlockTest, ShortLastBlockIsPaddedWithZerosAndDropsAPartialFrame) {
   EXPECT_EQ(LoadBlock(handler, 1000, file.privateData().file.get()), ToInt(Result::NoFramesRead));
 }
 
-TEST_F(LoadBlockTest, AShortBlockAfterAFullOneKeepsNoSampleOfIt) {
+TEST_F(LoadBlockTest, AShortBlockAfterAFullOneDeliversNoSampleOfIt) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 5000));
   AudioHandler& handler = file.handler();
   ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
   ASSERT_EQ(handler.blockFrames, 4096u);
   ASSERT_EQ(LoadBlock(handler, 4990, file.privateData().file.get()), 0);
   EXPECT_EQ(handler.blockFrames, 10u);
-  EXPECT_EQ(handler.decodedBlock[19], Numbered(4999, 1));
-  for (size_t k = 20; k < handler.decodedBlock.size(); ++k) {
-    ASSERT_EQ(driver::Bits(handler.decodedBlock[k]), 0u) << k;
+  uint32_t delivered = 0;
+  const ChannelBuffers held = HeldFrames(handler, 4096, delivered);
+  EXPECT_EQ(delivered, 10u);
+  EXPECT_EQ(held.channel(1)[9], Numbered(4999, 1));
+  EXPECT_EQ(held.TouchedFrom(10), 0u);
+}
+
+// A load for a request reads the frames it needs rounded up to 1024 bytes,
+// never more than a full block, with one seek and one read.
+static_assert(kReadGranule == 1024, "the cases below count frames in 1024 bytes");
+TEST_F(LoadBlockTest, ALoadReadsTheFramesNeededAndSomeMoreUpToAFullBlock) {
+  // 8-byte frames: 128 frames in 1024 bytes, 4096 in a full block.
+  HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 20000));
+  AudioHandler& handler = file.handler();
+  struct Case {
+    uint32_t needed;
+    uint32_t held;
+  };
+  for (const Case& c : {Case{1, 128}, Case{128, 128}, Case{129, 256}, Case{4000, 4096},
+                        Case{4096, 4096}, Case{100000, 4096}, Case{kFullBlock, 4096}}) {
+    hostsim_fault_reset();
+    ASSERT_EQ(LoadBlock(handler, 300, file.privateData().file.get(), c.needed), 0) << c.needed;
+    EXPECT_EQ(handler.blockFrames, c.held) << c.needed;
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_SEEK), 1u);
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 1u);
+    uint32_t delivered = 0;
+    const ChannelBuffers held = HeldFrames(handler, c.held, delivered);
+    ASSERT_EQ(delivered, c.held);
+    EXPECT_EQ(held.channel(1)[c.held - 1], Numbered(300 + c.held - 1, 1)) << c.needed;
   }
+  // 3-byte samples in 5 channels: 15-byte frames, 68 whole ones in 1024 bytes.
+  HandFilledFile odd(5, SampleType::Int24BE, 3, std::vector<uint8_t>(15 * 5000, 0x21));
+  ASSERT_EQ(LoadBlock(odd.handler(), 0, odd.privateData().file.get(), 10), 0);
+  EXPECT_EQ(odd.handler().blockFrames, 68u);
+  ASSERT_EQ(LoadBlock(odd.handler(), 0, odd.privateData().file.get(), 69), 0);
+  EXPECT_EQ(odd.handler().blockFrames, 136u);
 }
 
 TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
@@ -93,8 +142,9 @@ TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
     EXPECT_EQ(LoadBlock(handler, 7, file.privateData().file.get()), failure.expected);
     EXPECT_EQ(handler.blockStart, 7);
     EXPECT_EQ(handler.blockFrames, 0u);
-    ASSERT_EQ(handler.decodedBlock.size(), handler.blockSamples);
-    for (float value : handler.decodedBlock) ASSERT_EQ(driver::Bits(value), 0u);
+    uint32_t delivered = 0;
+    EXPECT_TRUE(HeldFrames(handler, 10, delivered).Untouched());
+    EXPECT_EQ(delivered, 0u);
   }
 }
 
@@ -103,12 +153,9 @@ TEST_F(LoadBlockTest, AfterTheFirstLoadNoLoadAllocates) {
   AudioHandler& handler = file.handler();
   const uint8_t* raw = handler.rawBlock.data();
   ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
-  const float* decoded = handler.decodedBlock.data();
-  const size_t capacity = handler.decodedBlock.capacity();
-  for (int64_t start : {4096, 8999, 5000, 20000}) LoadBlock(handler, start, file.privateData().file.get());
-  EXPECT_EQ(handler.decodedBlock.data(), decoded);
-  EXPECT_EQ(handler.decodedBlock.capacity(), capacity);
+  for (int64_t start : {4096, 8999, 5000, 20000}) LoadBlock(handler, start, file.privateData().file.get(), 7);
   EXPECT_EQ(handler.rawBlock.data(), raw);
+  EXPECT_EQ(handler.rawBlock.size(), kBlockBytes);
 }
 
 TEST_F(LoadBlockTest, AFrameLargerThanABlockReadsNothing) {

@@ -125,7 +125,7 @@ void Check(const HeaderCase& c) {
   EXPECT_EQ(handler.rawBlock.size(), complete ? kBlockBytes : 0u);
   EXPECT_EQ(handler.blockStart, complete ? kNoBlockYet : -1);
   EXPECT_EQ(handler.position, -1);
-  EXPECT_TRUE(handler.decodedBlock.empty());
+  EXPECT_FALSE(handler.blockLoaded);
 }
 
 TEST(ParseHeader, ClassifiesFormAndCompression) {

@@ -1,8 +1,6 @@
-// Every SIMD version of the conversions and of the channel copy against the
-// scalar one, bit for bit: random bytes, edge values at every position of a
+// Every SIMD version of the conversions against the scalar one, bit for bit: random bytes, edge values at every position of a
 // vector, NaN patterns, misaligned and exactly sized buffers, and lengths on
 // both sides of each vector width.
-#include "audio/channel_copy.h"
 #include "audio/sample_decode.h"
 #include "audio/simd_level.h"
 
@@ -95,37 +93,6 @@ TEST(SimdVariants, EveryConversionGivesTheScalarBits) {
           reference.decode(stored.data() + misalign, expected.data(), count);
           vector.decode(stored.data() + misalign, decoded.data(), count);
           ASSERT_EQ(Bits(decoded), Bits(expected));
-        }
-      }
-    }
-  }
-}
-
-TEST(SimdVariants, EveryChannelCopyGivesTheScalarBits) {
-  std::mt19937 random(11);
-  for (SimdLevel level : RunningVectorLevels()) {
-    for (uint32_t stride = 1; stride <= 9; ++stride) {
-      const ChannelCopyFn reference = ChannelCopierFor(stride, SimdLevel::Scalar);
-      const ChannelCopyFn vector = ChannelCopierFor(stride, level);
-      ASSERT_NE(vector, nullptr);
-      for (uint32_t count : Counts(4 * stride)) {
-        // Random bits: NaNs of every kind among them, copied unchanged.
-        std::vector<float> block(size_t{count} * stride);
-        for (float& value : block) {
-          const auto bits = static_cast<uint32_t>(random());
-          std::memcpy(&value, &bits, sizeof bits);
-        }
-        for (uint32_t channel = 0; channel < stride; ++channel) {
-          SCOPED_TRACE(testing::Message() << "level " << static_cast<uint32_t>(level) << " stride "
-                                          << stride << " channel " << channel << " count " << count);
-          std::vector<float> expected(count + 1, 5.0f);
-          std::vector<float> copied(count + 1, 5.0f);
-          reference(block.data(), stride, channel, expected.data(), count);
-          vector(block.data(), stride, channel, copied.data(), count);
-          ASSERT_EQ(Bits(copied), Bits(expected));
-          for (uint32_t j = 0; j < count; ++j) {
-            ASSERT_EQ(std::memcmp(&expected[j], &block[size_t{j} * stride + channel], 4), 0) << j;
-          }
         }
       }
     }
