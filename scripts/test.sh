@@ -8,6 +8,14 @@ log "Linux build and tests"
 configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS"
 
+# The conversions and the differential tests again with every conversion held
+# to each lower SIMD level (the run above uses the highest the CPU has).
+for level in scalar sse2; do
+  log "Linux conversions and differential tests at SIMD level $level"
+  DZ_SIMD_LEVEL=$level ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS" \
+    -R '^(DifferentialImport|FrameConvert|SimdLevelCap|SimdVariants|Delivery|Sequential|LoadBlockTest|RequestAllocation|FaultSweep|HostileFiles)\.'
+done
+
 log "benchmarks, quick run (no time is checked)"
 "$BUILD/linux/bench/dz_bench" --quick >"$BUILD/bench-quick.txt" || { cat "$BUILD/bench-quick.txt"; exit 1; }
 sed -n '/^Goals/,$p' "$BUILD/bench-quick.txt"

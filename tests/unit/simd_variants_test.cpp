@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -64,7 +65,10 @@ TEST(SimdVariants, ScalarAndSse2RunOnEveryX86Cpu) {
   EXPECT_TRUE(SimdLevelRuns(SimdLevel::Scalar));
 #if defined(__x86_64__) || defined(_M_X64)
   EXPECT_TRUE(SimdLevelRuns(SimdLevel::Sse2));
-  EXPECT_NE(BestSimdLevel(), SimdLevel::Scalar);
+  // Unless DZ_SIMD_LEVEL holds it lower.
+  if (std::getenv("DZ_SIMD_LEVEL") == nullptr) {
+    EXPECT_NE(BestSimdLevel(), SimdLevel::Scalar);
+  }
 #endif
   EXPECT_TRUE(SimdLevelRuns(BestSimdLevel()));
 }
