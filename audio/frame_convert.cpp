@@ -49,11 +49,6 @@ TransposeFn ScalarTransposer(uint32_t channels) {
   }
 }
 
-template <typename Format>
-void PickEach(const uint8_t* stored, uint32_t count, uint32_t frameBytes, float* out) {
-  for (uint32_t j = 0; j < count; ++j) out[j] = Format::Read(stored + size_t{j} * frameBytes);
-}
-
 PickFn PickerFor(SampleType type) {
   switch (type) {
     case SampleType::Int8:
@@ -89,7 +84,10 @@ FrameConverter FrameConverterFor(SampleType type, uint32_t channels, SimdLevel l
   const PickFn pick = PickerFor(type);
   if (decoder.decode == nullptr || pick == nullptr || channels == 0) return {};
   // Frames wider than a tile's spread go channel by channel.
-  return {decoder.decode, TransposeFor(channels, level), pick, channels, decoder.sizeInBytes};
+  const DirectFn direct =
+      level == SimdLevel::Scalar ? nullptr : VectorDirectConverter(type, channels, level);
+  return {decoder.decode, TransposeFor(channels, level), pick, direct, channels,
+          decoder.sizeInBytes};
 }
 
 FrameConverter FrameConverterFor(SampleType type, uint32_t channels) {
@@ -110,6 +108,12 @@ void ConvertFrames(const FrameConverter& converter, const uint8_t* stored, uint3
     for (uint32_t c = 0; c < delivered; ++c) {
       ConvertChannel(converter, stored, count, c, buffers[c] + at);
     }
+    return;
+  }
+  if (converter.direct != nullptr) {
+    float* out[kMaxTransposeChannels];
+    for (uint32_t c = 0; c < delivered; ++c) out[c] = buffers[c] + at;
+    converter.direct(stored, count, out, delivered);
     return;
   }
   const uint32_t frameBytes = channels * converter.sampleBytes;

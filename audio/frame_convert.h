@@ -7,6 +7,7 @@
 #include "audio/sample_decode.h"
 #include "audio/simd_level.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Spreads `count` interleaved float frames over out[0 .. delivered): out[c]
@@ -19,11 +20,17 @@ using TransposeFn = void (*)(const float* frames, uint32_t count, float* const* 
 // into out[0 .. count): one stored channel alone.
 using PickFn = void (*)(const uint8_t* stored, uint32_t count, uint32_t frameBytes, float* out);
 
+// Converts `count` stored frames straight into out[0 .. delivered), with no
+// tile between: the conversions that need no more than a few registers.
+using DirectFn = void (*)(const uint8_t* stored, uint32_t count, float* const* out,
+                          uint32_t delivered);
+
 // The conversion of one stored format and channel count at one SIMD level.
 struct FrameConverter {
   DecodeFn decode = nullptr;
   TransposeFn transpose = nullptr;
   PickFn pick = nullptr;
+  DirectFn direct = nullptr;  // null where the tiles serve
   uint32_t channels = 0;
   uint32_t sampleBytes = 0;
 };
@@ -51,3 +58,10 @@ void ConvertFrames(const FrameConverter& converter, const uint8_t* stored, uint3
 // other channels are not converted.
 void ConvertChannel(const FrameConverter& converter, const uint8_t* stored, uint32_t count,
                     uint32_t channel, float* out);
+
+// One stored channel alone, one sample at a time: the reference every version
+// is held to, and the tail of the vector ones.
+template <typename Format>
+void PickEach(const uint8_t* stored, uint32_t count, uint32_t frameBytes, float* out) {
+  for (uint32_t j = 0; j < count; ++j) out[j] = Format::Read(stored + size_t{j} * frameBytes);
+}

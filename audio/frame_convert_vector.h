@@ -5,3 +5,7 @@
 
 // Null where `level` has no version for `channels`.
 TransposeFn VectorTransposer(uint32_t channels, SimdLevel level);
+
+// The direct conversion of `type` in frames of `channels` samples at `level`;
+// null where there is none.
+DirectFn VectorDirectConverter(SampleType type, uint32_t channels, SimdLevel level);
