@@ -69,7 +69,7 @@ void Decode(benchmark::State& state, KernelData& d, SampleDecoder decoder) {
     decoder.decode(d.stored.data(), d.interleaved.data(), d.frames * d.format.channels);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.stored.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(d.stored.size()));
 }
 
 void Convert(benchmark::State& state, KernelData& d, FrameConverter converter) {
@@ -77,7 +77,7 @@ void Convert(benchmark::State& state, KernelData& d, FrameConverter converter) {
     ConvertFrames(converter, d.stored.data(), d.frames, d.pointers.data(), 0, d.delivered);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.stored.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(d.stored.size()));
 }
 
 std::string Key(const KernelData& d, SimdLevel level) {
