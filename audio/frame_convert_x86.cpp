@@ -8,6 +8,7 @@
 // frames. The frames left over go through the scalar walk.
 #include "audio/frame_convert_vector.h"
 
+#include "audio/sample_formats.h"
 #include "audio/simd_x86.h"
 
 #include <cstddef>
