@@ -106,15 +106,28 @@ bool PluginTrims(const driver::PluginLibrary& plugin, const bench::AudioFile& fi
   return result != ToInt(Result::UnsupportedSelector);
 }
 
+// Resident memory of this process in bytes.
+int64_t ResidentBytes() {
+  long long pages = 0, resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  const bool read = std::fscanf(statm, "%lld %lld", &pages, &resident) == 2;
+  std::fclose(statm);
+  return read ? resident * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
 // Peak heap of a whole import, requests of 65536 frames, from OpenFile to
-// DisposePrivateData; the host's buffers are made beforehand.
+// DisposePrivateData, and what the resident memory grew by until the last
+// request; the host's buffers are made (and touched) beforehand.
 void MeasureImportHeap(const driver::PluginLibrary& plugin, const std::filesystem::path& folder,
                        uint64_t sampleBytes) {
   const bench::AudioFile file = bench::WriteSparseAiff(folder / "heap.aif", sampleBytes);
   bench::ChannelBuffers buffers(2, bench::kRequestFrames);
   int32_t result = 0;
+  int64_t residentGrowth = 0;
   bench::HeapPeakScope scope;
   {
+    const int64_t residentBefore = ResidentBytes();
     bench::PluginFile opened(plugin.Entry(), file.path);
     result = opened.Status();
     for (uint64_t start = 0; start < file.frames && result == 0; start += bench::kRequestFrames) {
@@ -122,11 +135,14 @@ void MeasureImportHeap(const driver::PluginLibrary& plugin, const std::filesyste
           static_cast<uint32_t>(std::min<uint64_t>(bench::kRequestFrames, file.frames - start));
       result = opened.Import(static_cast<int64_t>(start), count, buffers.pointers.data());
     }
+    residentGrowth = ResidentBytes() - residentBefore;
   }
-  std::printf("    %7.0f MB file: peak heap %lld bytes in %lld allocations%s\n",
+  std::printf("    %7.0f MB file: peak heap %lld bytes in %lld allocations, resident memory "
+              "grew by %lld KiB%s\n",
               static_cast<double>(file.SampleBytes()) / 1e6,
               static_cast<long long>(scope.PeakAboveStart()),
               static_cast<long long>(scope.Allocations()),
+              static_cast<long long>(residentGrowth / 1024),
               result == 0 ? "" : (" (import answered " + std::to_string(result) + ")").c_str());
   std::filesystem::remove(file.path);
 }
@@ -199,7 +215,7 @@ int Run(int argc, char** argv) {
   kernels.PrintSummary(results);
 
   if (reads) {
-    std::printf("\nPeak heap of a whole import (OpenFile to DisposePrivateData)\n");
+    std::printf("\nMemory of a whole import (OpenFile to DisposePrivateData)\n");
     MeasureImportHeap(plugin, folder.path(), 10'000'000);
     if (!options.quick) MeasureImportHeap(plugin, folder.path(), 1'000'000'000);
   }

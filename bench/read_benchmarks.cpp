@@ -114,33 +114,31 @@ void ReadWhole(benchmark::State& state, FileBench& b, std::vector<uint8_t>& buff
   Finish(state, b.file.SampleBytes());
 }
 
-void PluginRandom(benchmark::State& state, FileBench& b) {
+void PluginRandom(benchmark::State& state, FileBench& b, uint32_t frames) {
   size_t next = 0;
   for (auto _ : state) {
     for (uint32_t i = 0; i < kRandomRequests; ++i, next = (next + 1) % b.randomStarts.size()) {
       const int32_t result =
-          b.pluginFile->Import(b.randomStarts[next], kRandomFrames, b.randomPieces.pointers.data());
+          b.pluginFile->Import(b.randomStarts[next], frames, b.randomPieces.pointers.data());
       if (!Succeeded(state, result)) return;
       benchmark::ClobberMemory();
     }
   }
-  Finish(state, uint64_t{kRandomRequests} * kRandomFrames * b.file.frameBytes);
+  Finish(state, uint64_t{kRandomRequests} * frames * b.file.frameBytes);
 }
 
-void SndfileRandom(benchmark::State& state, FileBench& b) {
+void SndfileRandom(benchmark::State& state, FileBench& b, uint32_t frames) {
   size_t next = 0;
   for (auto _ : state) {
     for (uint32_t i = 0; i < kRandomRequests; ++i, next = (next + 1) % b.randomStarts.size()) {
-      if (sf_seek(b.sndfile, b.randomStarts[next], SEEK_SET) < 0 ||
-          !SndfileRead(b, kRandomFrames)) {
+      if (sf_seek(b.sndfile, b.randomStarts[next], SEEK_SET) < 0 || !SndfileRead(b, frames)) {
         return state.SkipWithError("libsndfile could not read");
       }
-      Deinterleave(b.interleaved.data(), kRandomFrames, b.file.channels, b.randomPieces.pointers,
-                   0);
+      Deinterleave(b.interleaved.data(), frames, b.file.channels, b.randomPieces.pointers, 0);
       benchmark::ClobberMemory();
     }
   }
-  Finish(state, uint64_t{kRandomRequests} * kRandomFrames * b.file.frameBytes);
+  Finish(state, uint64_t{kRandomRequests} * frames * b.file.frameBytes);
 }
 
 // One buffer of the largest file's size serves every whole read.
@@ -201,11 +199,15 @@ void AddReadBenchmarks(FileBench& b, BenchmarkList& list) {
   if (b.pluginFile) {
     Add(list, key + "plugin_requests", PluginRequests, std::ref(b));
     Add(list, key + "plugin_whole", PluginWhole, std::ref(b));
-    Add(list, key + "plugin_random", PluginRandom, std::ref(b));
+    for (uint32_t frames : kRandomSizes) {
+      Add(list, key + "plugin_random" + std::to_string(frames), PluginRandom, std::ref(b), frames);
+    }
   }
   Add(list, key + "sndfile_requests", SndfileRequests, std::ref(b), false);
   Add(list, key + "sndfile_whole", SndfileRequests, std::ref(b), true);
-  Add(list, key + "sndfile_random", SndfileRandom, std::ref(b));
+  for (uint32_t frames : kRandomSizes) {
+    Add(list, key + "sndfile_random" + std::to_string(frames), SndfileRandom, std::ref(b), frames);
+  }
   Add(list, key + "read_blocks", ReadBlocks, std::ref(b));
   Add(list, key + "read_whole", ReadWhole, std::ref(b),
            std::ref(WholeReadBuffer(b.file.SampleBytes())));

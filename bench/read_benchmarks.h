@@ -17,7 +17,9 @@
 namespace bench {
 
 inline constexpr uint32_t kRequestFrames = 65536;
-inline constexpr uint32_t kRandomFrames = 1024;
+// Random requests: their sizes, and the requests of one iteration.
+inline constexpr uint32_t kRandomSizes[] = {64, 256, 1024, 4096};
+inline constexpr uint32_t kRandomFrames = 4096;  // the largest
 inline constexpr uint32_t kRandomRequests = 256;
 
 // Per-channel float buffers, the way a host hands them over.
@@ -43,7 +45,7 @@ struct FileBench {
   int fd = -1;
   ChannelBuffers pieces;           // one request of kRequestFrames
   ChannelBuffers whole;            // the whole file
-  ChannelBuffers randomPieces;     // one request of kRandomFrames
+  ChannelBuffers randomPieces;     // one random request, of kRandomFrames at most
   std::vector<float> interleaved;  // libsndfile's side of one request
   std::vector<int64_t> randomStarts;
 };

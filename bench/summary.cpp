@@ -8,16 +8,34 @@ namespace {
 
 struct Goal {
   const char* key;
-  const char* against;  // the benchmark the plug-in's requests are compared with
+  const char* plugin;   // the plug-in's benchmark
+  const char* against;  // the benchmark it is compared with
   double ratio;
 };
 
-// What the plug-in's requests of 65536 frames should reach.
+// What the plug-in should reach: whole imports in requests of 65536 frames,
+// and random requests, beside libsndfile; whole imports beside a bare read.
 constexpr Goal kGoals[] = {
-    {"i16x2", "sndfile_requests", 2.5}, {"i24x2", "sndfile_requests", 2.0},
-    {"i32x2", "sndfile_requests", 2.0}, {"f32x2", "sndfile_requests", 2.0},
-    {"i8x1", "sndfile_requests", 3.0},  {"i24x8", "sndfile_requests", 1.5},
-    {"i16x2", "read_blocks", 0.35},
+    {"i16x2", "plugin_requests", "sndfile_requests", 4.0},
+    {"i24x2", "plugin_requests", "sndfile_requests", 3.5},
+    {"i32x2", "plugin_requests", "sndfile_requests", 3.0},
+    {"f32x2", "plugin_requests", "sndfile_requests", 3.0},
+    {"i8x1", "plugin_requests", "sndfile_requests", 6.0},
+    {"i24x8", "plugin_requests", "sndfile_requests", 2.7},
+    {"i16x2", "plugin_requests", "read_blocks", 0.6},
+    {"i16x2", "plugin_random256", "sndfile_random256", 1.3},
+    {"i16x2", "plugin_random1024", "sndfile_random1024", 1.8},
+    {"i16x2", "plugin_random4096", "sndfile_random4096", 3.0},
+    {"i24x2", "plugin_random256", "sndfile_random256", 1.3},
+    {"i24x2", "plugin_random1024", "sndfile_random1024", 1.8},
+    {"i24x2", "plugin_random4096", "sndfile_random4096", 3.0},
+    {"f32x2", "plugin_random256", "sndfile_random256", 1.3},
+    {"f32x2", "plugin_random1024", "sndfile_random1024", 1.8},
+    {"f32x2", "plugin_random4096", "sndfile_random4096", 3.0},
+    {"i24x8", "plugin_random256", "sndfile_random256", 1.3},
+    {"i24x8", "plugin_random1024", "sndfile_random1024", 1.8},
+    {"i24x8", "plugin_random4096", "sndfile_random4096", 3.0},
+    {"i8x1", "plugin_random256", "sndfile_random256", 1.0},
 };
 
 void PrintRate(const Results& results, const std::string& name, const char* label) {
@@ -60,8 +78,6 @@ void PrintReadSummary(const Results& results,
     PrintRate(results, k + "sndfile_whole", "libsndfile, into whole-file buffers");
     PrintRate(results, k + "read_blocks", "read only, one seek+read per block");
     PrintRate(results, k + "read_whole", "read only, one read of the whole file");
-    PrintRate(results, k + "plugin_random", "plug-in, random requests of 1024 frames");
-    PrintRate(results, k + "sndfile_random", "libsndfile, random requests of 1024 frames");
     PrintRatio(results, k + "plugin_requests", k + "sndfile_requests",
                "plug-in / libsndfile, requests of 65536");
     PrintRatio(results, k + "plugin_whole", k + "sndfile_whole",
@@ -69,20 +85,32 @@ void PrintReadSummary(const Results& results,
     PrintRatio(results, k + "plugin_requests", k + "read_blocks",
                "plug-in requests / read per block");
     PrintRatio(results, k + "plugin_whole", k + "read_whole", "plug-in whole / one read");
-    PrintRatio(results, k + "plugin_random", k + "sndfile_random",
-               "plug-in / libsndfile, random 1024");
+    std::printf("    random requests    plug-in MB/s  libsndfile MB/s   plug-in / libsndfile\n");
+    for (uint32_t frames : kRandomSizes) {
+      const std::string size = std::to_string(frames);
+      const std::string plugin = k + "plugin_random" + size;
+      const std::string sndfile = k + "sndfile_random" + size;
+      const Spread r = results.Ratio(plugin, sndfile);
+      if (!results.Has(plugin) || !results.Has(sndfile) || r.count == 0) {
+        std::printf("    %5u frames       not measured\n", frames);
+        continue;
+      }
+      std::printf("    %5u frames       %9.0f     %9.0f         %5.2fx [%.2f .. %.2f]\n", frames,
+                  results.Rate(plugin).median, results.Rate(sndfile).median, r.median, r.low,
+                  r.high);
+    }
   }
 
-  std::printf("\nGoals for the plug-in's requests of 65536 frames\n");
+  std::printf("\nGoals: medians of the ratios within a round\n");
   for (const Goal& goal : kGoals) {
     const std::string k = std::string(goal.key) + "/";
-    const Spread r = results.Ratio(k + "plugin_requests", k + goal.against);
+    const Spread r = results.Ratio(k + goal.plugin, k + goal.against);
     if (r.count == 0) {
-      std::printf("    %-6s / %-17s goal %.2fx: not measured\n", goal.key, goal.against,
-                  goal.ratio);
+      std::printf("    %-6s %-18s / %-19s goal %.2fx: not measured\n", goal.key, goal.plugin,
+                  goal.against, goal.ratio);
     } else {
-      std::printf("    %-6s / %-17s goal %.2fx: %.2fx %s\n", goal.key, goal.against, goal.ratio,
-                  r.median, r.median >= goal.ratio ? "met" : "missed");
+      std::printf("    %-6s %-18s / %-19s goal %.2fx: %.2fx %s\n", goal.key, goal.plugin,
+                  goal.against, goal.ratio, r.median, r.median >= goal.ratio ? "met" : "missed");
     }
   }
 }
