@@ -8,8 +8,7 @@
 // frames. The frames left over go through the scalar walk.
 #include "audio/frame_convert_vector.h"
 
-#include "audio/sample_formats.h"
-#include "audio/simd_x86.h"
+#include "audio/sample_formats_avx2.h"
 
 #include <cstddef>
 
@@ -150,78 +149,18 @@ struct Avx2Version {
   static constexpr TransposeFn fn = TransposeAvx2<Channels>;
 };
 
-// Eight consecutive stored samples as floats, reading their bytes and no
-// others, with the conversion and rounding of Format::Read.
-DZ_TARGET_AVX2 __m256 Scaled(__m256i integers, float scale) {
-  return _mm256_mul_ps(_mm256_cvtepi32_ps(integers), _mm256_set1_ps(scale));
-}
-
-DZ_TARGET_AVX2 __m256i SwapBytes32(__m256i v) {
-  const __m256i swap = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,  //
-                                        3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-  return _mm256_shuffle_epi8(v, swap);
-}
-
-__m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-struct EightInt8 {
-  using Format = sample::Int8;
-  DZ_TARGET_AVX2 static __m256 Load(const uint8_t* p) {
-    return Scaled(_mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
-                  0x1p-7f);
-  }
-};
-
-// Each lane takes its sample's two bytes into its upper half: the sample
-// times 2^16, scaled by 2^-31.
-struct EightInt16BE {
-  using Format = sample::Int16BE;
-  DZ_TARGET_AVX2 static __m256 Load(const uint8_t* p) {
-    const __m256i place = _mm256_setr_epi8(-1, -1, 1, 0, -1, -1, 3, 2, -1, -1, 5, 4, -1, -1, 7, 6,  //
-                                           -1, -1, 9, 8, -1, -1, 11, 10, -1, -1, 13, 12, -1, -1, 15, 14);
-    return Scaled(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(Load128(p)), place), 0x1p-31f);
-  }
-};
-
-// Bytes 0-15 and 8-23 as the two halves; each lane takes the three bytes of
-// its sample, most significant first, above a zero byte.
-struct EightInt24BE {
-  using Format = sample::Int24BE;
-  DZ_TARGET_AVX2 static __m256 Load(const uint8_t* p) {
-    const __m256i place = _mm256_setr_epi8(-1, 2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9,  //
-                                           -1, 6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13);
-    const __m256i bytes =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(p)), Load128(p + 8), 1);
-    return Scaled(_mm256_shuffle_epi8(bytes, place), 0x1p-31f);
-  }
-};
-
-struct EightInt32BE {
-  using Format = sample::Int32BE;
-  DZ_TARGET_AVX2 static __m256 Load(const uint8_t* p) {
-    return Scaled(SwapBytes32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))), 0x1p-31f);
-  }
-};
-
-struct EightFloat32BE {
-  using Format = sample::Float32BE;
-  DZ_TARGET_AVX2 static __m256 Load(const uint8_t* p) {
-    return _mm256_castsi256_ps(SwapBytes32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))));
-  }
-};
-
 // Stereo, eight frames a step: sixteen samples converted in two vectors,
 // their even and odd lanes picked within 128-bit halves and the 64-bit pairs
 // put back in frame order.
-template <typename Eight>
+template <typename Format>
 DZ_TARGET_AVX2 void StereoAvx2(const uint8_t* stored, uint32_t count, float* const* out,
                                uint32_t delivered) {
-  constexpr uint32_t w = Eight::Format::sizeInBytes;
+  constexpr uint32_t w = Format::sizeInBytes;
   uint32_t j = 0;
   for (; count - j >= 8; j += 8) {
     const uint8_t* p = stored + size_t{j} * 2 * w;
-    const __m256 first = Eight::Load(p);
-    const __m256 second = Eight::Load(p + 8 * w);
+    const __m256 first = sample::ReadEight(Format{}, p);
+    const __m256 second = sample::ReadEight(Format{}, p + 8 * w);
     const __m256 left = _mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
     _mm256_storeu_ps(out[0] + j, _mm256_castpd_ps(_mm256_permute4x64_pd(
                                      _mm256_castps_pd(left), _MM_SHUFFLE(3, 1, 2, 0))));
@@ -232,8 +171,7 @@ DZ_TARGET_AVX2 void StereoAvx2(const uint8_t* stored, uint32_t count, float* con
     }
   }
   for (uint32_t c = 0; c < delivered; ++c) {
-    PickEach<typename Eight::Format>(stored + (size_t{j} * 2 + c) * w, count - j, 2 * w,
-                                     out[c] + j);
+    PickEach<Format>(stored + (size_t{j} * 2 + c) * w, count - j, 2 * w, out[c] + j);
   }
 }
 
@@ -255,15 +193,15 @@ DirectFn VectorDirectConverter(SampleType type, uint32_t channels, SimdLevel lev
   if (level != SimdLevel::Avx2 || channels != 2) return nullptr;
   switch (type) {
     case SampleType::Int8:
-      return StereoAvx2<EightInt8>;
+      return StereoAvx2<sample::Int8>;
     case SampleType::Int16BE:
-      return StereoAvx2<EightInt16BE>;
+      return StereoAvx2<sample::Int16BE>;
     case SampleType::Int24BE:
-      return StereoAvx2<EightInt24BE>;
+      return StereoAvx2<sample::Int24BE>;
     case SampleType::Int32BE:
-      return StereoAvx2<EightInt32BE>;
+      return StereoAvx2<sample::Int32BE>;
     case SampleType::Float32BE:
-      return StereoAvx2<EightFloat32BE>;
+      return StereoAvx2<sample::Float32BE>;
     case SampleType::Int16LE:
     case SampleType::Other:
       break;
