@@ -83,11 +83,8 @@ FrameConverter FrameConverterFor(SampleType type, uint32_t channels, SimdLevel l
   const SampleDecoder decoder = DecoderFor(type, level);
   const PickFn pick = PickerFor(type);
   if (decoder.decode == nullptr || pick == nullptr || channels == 0) return {};
-  // Frames wider than a tile's spread go channel by channel.
-  const DirectFn direct =
-      level == SimdLevel::Scalar ? nullptr : VectorDirectConverter(type, channels, level);
-  return {decoder.decode, TransposeFor(channels, level), pick, direct, channels,
-          decoder.sizeInBytes};
+  return {decoder.decode, TransposeFor(channels, level), pick,
+          VectorDirectConverter(type, channels, level), channels, decoder.sizeInBytes};
 }
 
 FrameConverter FrameConverterFor(SampleType type, uint32_t channels) {

@@ -1,7 +1,9 @@
-// Stored frames converted straight into the host's channel buffers: a tile of
-// frames at a time is decoded into a small interleaved buffer that stays in
-// the first-level cache and spread over the delivered channels from there, so
-// every stored byte is read once and every delivered sample written once.
+// Stored frames converted straight into the host's channel buffers, every
+// stored byte read once and every delivered sample written once: stereo
+// (with AVX2) directly, other channel counts a tile of frames at a time,
+// decoded into a small interleaved buffer that stays in the first-level cache
+// and spread over the delivered channels from there; one channel alone, or
+// frames of more than eight channels, channel by channel.
 #pragma once
 
 #include "audio/sample_decode.h"
@@ -35,7 +37,7 @@ struct FrameConverter {
   uint32_t sampleBytes = 0;
 };
 
-// Channels that have a specialised spread; more go through a generic one.
+// Channels that have a spread; wider frames go channel by channel.
 inline constexpr uint32_t kMaxTransposeChannels = 8;
 
 // The spread of frames of `channels` floats at `level`; null when the level
@@ -59,8 +61,8 @@ void ConvertFrames(const FrameConverter& converter, const uint8_t* stored, uint3
 void ConvertChannel(const FrameConverter& converter, const uint8_t* stored, uint32_t count,
                     uint32_t channel, float* out);
 
-// One stored channel alone, one sample at a time: the reference every version
-// is held to, and the tail of the vector ones.
+// One stored channel alone, one sample at a time: the conversion of a channel
+// by itself, and the tail of the vector versions.
 template <typename Format>
 void PickEach(const uint8_t* stored, uint32_t count, uint32_t frameBytes, float* out) {
   for (uint32_t j = 0; j < count; ++j) out[j] = Format::Read(stored + size_t{j} * frameBytes);

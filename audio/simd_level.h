@@ -1,6 +1,6 @@
-// The vector instruction sets the decoder and the channel copy have versions
-// for. The best one the CPU runs is chosen once, at first use; every version
-// gives the same bits.
+// The vector instruction sets the conversions have versions for. The best
+// one the CPU runs is chosen once, at first use; every version gives the same
+// bits.
 #pragma once
 
 #include <cstdint>
