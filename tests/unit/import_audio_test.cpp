@@ -381,6 +381,23 @@ TEST_F(Sequential, ReadsOnFromTheLastReadAndAfterAResetFromTheStart) {
   ExpectFrames(again, 0, 10, 0, [](uint32_t b) { return b; });
 }
 
+// Sequential reading loads full blocks even where it does not go on from the
+// last request, which was one by position elsewhere in the file.
+TEST_F(Sequential, ReadsFullBlocksAfterRequestsElsewhere) {
+  HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 20000));
+  file.handler().SetReadFrames(RecordingReader);
+  ChannelBuffers first(2, 100);
+  ASSERT_EQ(Read(file, 100, first), 0);
+  ChannelBuffers elsewhere(2, 10);
+  ASSERT_EQ(Import(file, 15000, 10, elsewhere), 0);
+  ChannelBuffers second(2, 100);
+  ASSERT_EQ(Read(file, 100, second), 0);
+  ExpectFrames(second, 0, 100, 100, [](uint32_t b) { return b; });
+  // 8-byte frames: 4096 in a full block, 128 in 1024 bytes.
+  EXPECT_EQ(loadStarts, (std::vector<int64_t>{0, 15000, 100}));
+  EXPECT_EQ(loadSizes, (std::vector<uint32_t>{4096, 128, 4096}));
+}
+
 TEST_F(Sequential, AfterTheEndEveryReadDeliversZeros) {
   HandFilledFile file(1, SampleType::Int32BE, 4, NumberedInt32(1, 10));
   ChannelBuffers all(1, 16);
