@@ -42,6 +42,9 @@ inline constexpr uint32_t kSampleRateSize = 10;
 inline constexpr uint32_t kCompressionType = 26;
 inline constexpr uint32_t kCompressionTypeSize = 4;
 inline constexpr uint32_t kPlainCkSize = 18;  // an AIFF COMM without compression fields
+// Larger than any real COMM chunk: its fields, a compression type and a name
+// of at most 255 characters take under 300 bytes.
+inline constexpr uint32_t kMaxCkSize = 65536;
 }  // namespace comm
 
 // The first 16 bytes of an SSND chunk.

@@ -47,9 +47,11 @@ ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t b
       search.result = static_cast<int32_t>(offset);
       return search;
     }
-    const uint64_t next = ChunkExtent{offset, be32(image + chunk::kCkSize)}.next();
-    if (next > std::numeric_limits<uint32_t>::max()) return search;
-    offset = static_cast<uint32_t>(next);
+    // Offsets only grow, so every walk ends: a next chunk at or before this
+    // one (a size that wraps the 32-bit offset back) ends it, not found.
+    const uint32_t next = ChunkExtent{offset, be32(image + chunk::kCkSize)}.next();
+    if (next <= offset) return search;
+    offset = next;
   }
 }
 

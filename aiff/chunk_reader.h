@@ -19,8 +19,9 @@ struct ChunkSearch {
 // Walks from the first chunk to the first whose identifier is `id`, reading
 // `byteCount` (at least 8) bytes into `image` at every chunk start. After a
 // short read the image holds the bytes that read delivered followed by
-// zeros, never a previous chunk's bytes. A chunk whose extent would reach
-// past offset 2^32 - 1 ends the walk with 0.
+// zeros, never a previous chunk's bytes. Offsets are 32-bit and wrap: a next
+// chunk at or before the current one ends the walk with 0, so does a chunk
+// header that cannot be read whole (the end of the file).
 ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount);
 
 // SearchChunk's answer alone.

@@ -16,7 +16,7 @@ constexpr uint32_t kTypeEnd = comm::kCompressionType + comm::kCompressionTypeSiz
 // and 20 bits take 3; "fl32" samples take 4 whatever the size field says.
 uint32_t StoredSampleBytes(int16_t sampleSize, Compression compression) {
   if (compression == Compression::Float32) return 4;
-  return (static_cast<uint32_t>(sampleSize) + 7u) / 8u;
+  return (static_cast<uint32_t>(sampleSize) + 7u) / 8u;  // sampleSize is positive here
 }
 
 // The compression type counts in an AIFF-C file only, and only the bytes of
@@ -42,7 +42,7 @@ Compression Classify(uint32_t formType, uint32_t compressionType) {
 bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm) {
   if (count < chunk::kHeaderSize) return false;
   comm.ckSize = be32(bytes + chunk::kCkSize);
-  if (comm.ckSize < comm::kPlainCkSize) return false;
+  if (comm.ckSize < comm::kPlainCkSize || comm.ckSize > comm::kMaxCkSize) return false;
   // Every field read must lie in the bytes given: up to the rate, and up to
   // the compression type where the chunk of an AIFF-C file holds it.
   const auto chunkBytes =
@@ -56,7 +56,9 @@ bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChu
   comm.sampleRate = ExtendedToDouble(bytes + comm::kSampleRate);
   comm.compressionType = CompressionType(formType, bytes, chunkBytes);
   comm.compression = Classify(formType, comm.compressionType);
-  if (comm.numChannels <= 0 || comm.sampleSize <= 0) return false;
+  // "fl32" fixes its own width, so its size field is not consulted.
+  if (comm.numChannels <= 0) return false;
+  if (comm.sampleSize <= 0 && comm.compression != Compression::Float32) return false;
   comm.sampleBytes = StoredSampleBytes(comm.sampleSize, comm.compression);
   comm.frameBytes = comm.sampleBytes * static_cast<uint32_t>(comm.numChannels);
   return true;

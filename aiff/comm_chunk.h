@@ -18,7 +18,7 @@ struct CommChunk {
   uint32_t ckSize = 0;
   int16_t numChannels = 0;  // at least 1 once decoded
   uint32_t numSampleFrames = 0;
-  int16_t sampleSize = 0;  // bits, at least 1 once decoded
+  int16_t sampleSize = 0;  // bits, at least 1 once decoded, any value for "fl32"
   double sampleRate = 0.0;
   uint32_t compressionType = 0;  // bytes the chunk does not hold read as zero
   // Derived from the fields above.
@@ -29,9 +29,10 @@ struct CommChunk {
 
 // Decodes a COMM chunk from its first `count` bytes, header included, in a
 // file of form type `formType`. False, with `comm` unusable, when the chunk
-// is too short to hold its fields (ckSize below 18), when the bytes end
-// inside a field that counts, or when its frames hold nothing (no channel or
-// no bit): neither a reader nor a copy can be built on such a chunk.
+// is too short to hold its fields (ckSize below 18) or larger than any real
+// one (above 64 KiB), when the bytes end inside a field that counts, or when
+// its frames hold nothing (no channel, or no bit in an integer format):
+// neither a reader nor a copy can be built on such a chunk.
 bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm);
 
 }  // namespace aiff

@@ -68,7 +68,14 @@ Result ParseHeader(ZUT::File& file, AudioHandler& handler, HeaderReport& report)
   }
   report.sampleType = reported;
 
+  // Frames need sound data to be read from: a failed search, or none found,
+  // leaves none, and the header bytes must never pass for samples. A file of
+  // no frames needs none.
+  const int32_t dataOffset = FindSoundDataOffset(file);
+  if (dataOffset < 0 || (dataOffset == 0 && comm.numSampleFrames != 0)) {
+    return Result::FileUnreadable;
+  }
+  handler.dataOffset = dataOffset;
   handler.SetUpBlocks(comm);
-  handler.dataOffset = FindSoundDataOffset(file);
   return Result::NoError;
 }

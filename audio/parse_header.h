@@ -16,5 +16,6 @@ struct HeaderReport {
 };
 
 // Fills `handler` from the file's header; NoError, FileUnreadable or
-// UnsupportedCompression.
+// UnsupportedCompression. A file with frames but no sound data, or whose
+// search for it failed, is FileUnreadable, and its handler loads no block.
 Result ParseHeader(ZUT::File& file, AudioHandler& handler, HeaderReport& report);

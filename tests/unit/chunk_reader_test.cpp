@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -86,10 +87,17 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
            .RawChunk("WRAP", 0xFFFFFFE6u, Filler(40, 0))
            .Build(),
        aiff::kComm, 0, 2},
-      {"a size whose 32-bit sum would still move forward ends the walk",
-       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
-      {"an odd size of 2^32 - 1 whose pad byte would wrap ends the walk",
-       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFFu, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
+      {"a size that would carry the walk back to the same chunk ends it",
+       AiffBuilder().RawChunk("LOOP", 0xFFFFFFF8u, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
+      {"a size whose 32-bit sum lands 2 bytes on goes on there",
+       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 4},
+      {"an odd size of 2^32 - 1 with its pad byte steps 8 bytes on, onto a COMM chunk",
+       AiffBuilder()
+           .RawChunk("WRAP", 0xFFFFFFFFu, {})
+           .Chunk("COMM", kComm)
+           .Raw(Filler(8, 0))
+           .Build(),
+       aiff::kComm, 20, 2},
       {"a chunk past the end of the file ends the walk",
        AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 3},
   };
@@ -184,32 +192,55 @@ TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
   }
 }
 
+// A sparse file: `head` at its start and `chunk` (a chunk header and its
+// first bytes) at `at`, zeros between.
+void WriteSparse(const std::filesystem::path& path, const Bytes& head, uint32_t at,
+                 const Bytes& chunk) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  out.seekp(std::streamoff{at});
+  out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+  ASSERT_TRUE(out.good());
+}
+
+Bytes ChunkBytes(const std::string& id, uint32_t ckSize, const Bytes& data) {
+  Bytes chunk;
+  fixtures::AppendId(chunk, id);
+  fixtures::AppendBe32(chunk, ckSize);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  chunk.resize(64, 0);
+  return chunk;
+}
+
+// Large chunk sizes put the second chunk at 2^31.
+constexpr uint32_t kSecondAt = 0x80000000u;
+const Bytes kHeadBeforeSecond = AiffBuilder().RawChunk("JUNK", kSecondAt - 20, {}).Build();
+
 TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
-  // A sparse file: a large chunk at 12 puts the COMM chunk at 2^31.
-  constexpr uint32_t kCommAt = 0x80000000u;
   fixtures::TempDir dir;
   const auto path = dir / "large.aif";
-  {
-    const Bytes head = AiffBuilder().RawChunk("JUNK", kCommAt - 20, {}).Build();
-    Bytes comm;
-    fixtures::AppendId(comm, "COMM");
-    fixtures::AppendBe32(comm, static_cast<uint32_t>(kComm.size()));
-    comm.insert(comm.end(), kComm.begin(), kComm.end());
-    comm.resize(64, 0);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(head.data()),
-              static_cast<std::streamsize>(head.size()));
-    out.seekp(std::streamoff{kCommAt});
-    out.write(reinterpret_cast<const char*>(comm.data()),
-              static_cast<std::streamsize>(comm.size()));
-    ASSERT_TRUE(out.good());
-  }
+  WriteSparse(path, kHeadBeforeSecond, kSecondAt,
+              ChunkBytes("COMM", static_cast<uint32_t>(kComm.size()), kComm));
   ZUT::File file;
   ASSERT_EQ(fixtures::OpenForReading(file, path), 0);
   uint8_t image[aiff::comm::kImageSize];
-  EXPECT_EQ(FindChunk(file, aiff::kComm, image, sizeof image), static_cast<int32_t>(kCommAt));
+  EXPECT_EQ(FindChunk(file, aiff::kComm, image, sizeof image), static_cast<int32_t>(kSecondAt));
   EXPECT_LT(ReadCommonChunk(file, image), 0);
   EXPECT_FALSE(LocateCommonChunk(file, image).found);
+}
+
+TEST_F(ChunkReader, SizesSummingPastFourGibibytesEndTheWalk) {
+  // The second chunk's size carries the 32-bit offset round to 8, before
+  // the first chunk: the walk ends there, two reads in.
+  fixtures::TempDir dir;
+  const auto path = dir / "large.aif";
+  WriteSparse(path, kHeadBeforeSecond, kSecondAt, ChunkBytes("BIG ", 0x80000000u, {}));
+  ZUT::File file;
+  ASSERT_EQ(fixtures::OpenForReading(file, path), 0);
+  hostsim_fault_reset();
+  uint8_t image[aiff::comm::kImageSize];
+  EXPECT_EQ(FindChunk(file, aiff::kComm, image, sizeof image), 0);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 2u);
 }
 
 TEST_F(ChunkReader, FormTypeOfAShortOrUnreadableFileHasZeroBytes) {

@@ -140,6 +140,10 @@ TEST(ParseHeader, ClassifiesFormAndCompression) {
       {"AIFC fl32 mono", Header("AIFC", 1, 32, "fl32"), Parsed(T::Float32BE, 4, 1, 8192, 60)},
       {"AIFC fl32 with a size field of 64 bits", Header("AIFC", 1, 64, "fl32"),
        Parsed(T::Float32BE, 4, 1, 8192, 60)},
+      {"AIFC fl32 with a size field of 0", Header("AIFC", 2, 0, "fl32"),
+       Parsed(T::Float32BE, 4, 2, 4096, 60)},
+      {"AIFC fl32 with a negative size field", Header("AIFC", 2, -8, "fl32"),
+       Parsed(T::Float32BE, 4, 2, 4096, 60)},
       {"AIFC NONE 8 bits", Header("AIFC", 1, 8, "NONE"), Parsed(T::Int8, 1, 1, 32768, 60)},
       {"AIFC with an 18-byte COMM is PCM, not the next chunk's identifier", Header("AIFC", 2, 16),
        Parsed(T::Int16BE, 2, 2, 8192, 54)},
@@ -176,7 +180,7 @@ TEST(ParseHeader, RefusesFramesThatHoldNothing) {
       {"-1 channels", Header("AIFF", -1, 16), RefusedUntouched()},
       {"sample size 0", Header("AIFF", 2, 0), RefusedUntouched()},
       {"sample size -8", Header("AIFF", 2, -8), RefusedUntouched()},
-      {"fl32 with sample size 0", Header("AIFC", 2, 0, "fl32"), RefusedUntouched()},
+      {"AIFC NONE with sample size 0", Header("AIFC", 2, 0, "NONE"), RefusedUntouched()},
   };
   for (const HeaderCase& c : cases) Check(c);
 }
@@ -196,17 +200,57 @@ TEST(ParseHeader, TakesCountsAndGeometryAtTheirLimits) {
   for (const HeaderCase& c : cases) Check(c);
 }
 
-TEST(ParseHeader, FindsTheSoundDataOrStoresTheSearchAnswer) {
+// Refused once the sample type was reported, before the blocks were set up.
+Expected RefusedAfterType(SampleType type, uint32_t bytesPerSample, uint32_t channels,
+                          int64_t frames = 4) {
+  Expected e = RefusedAfterChannels(Result::FileUnreadable, channels, bytesPerSample);
+  e.reported = type;
+  e.sampleType = type;
+  e.totalFrames = frames;
+  return e;
+}
+
+TEST(ParseHeader, FramesNeedSoundDataFoundByAWalkThatDidNotFail) {
   using T = SampleType;
-  const Bytes noSsnd =
-      AiffBuilder().Chunk("COMM", CommData(2, 4, 16, 44100.0)).Raw(Bytes(16, 0)).Build();
+  const auto noSsnd = [](uint32_t frames) {
+    return AiffBuilder().Chunk("COMM", CommData(2, frames, 16, 44100.0)).Raw(Bytes(16, 0)).Build();
+  };
   const HeaderCase cases[] = {
-      {"no SSND chunk: data from the start of the file", noSsnd, Parsed(T::Int16BE, 2, 2, 8192, 0)},
+      {"no SSND chunk: no frames to read", noSsnd(4), RefusedAfterType(T::Int16BE, 2, 2)},
+      {"no SSND chunk and no frames: an empty file", noSsnd(0),
+       Parsed(T::Int16BE, 2, 2, 8192, 0, 0)},
+      {"a COMM and an ANNO chunk but no SSND",
+       AiffBuilder().Chunk("COMM", CommData(1, 3, 16, 44100.0)).Chunk("ANNO", Bytes(6, 'a')).Build(),
+       RefusedAfterType(T::Int16BE, 2, 1, 3)},
       // Reads: form type, COMM at 12, SSND search at 12, then at 38.
-      {"a failed read in the SSND search is stored", Header("AIFF", 2, 16),
-       Parsed(T::Int16BE, 2, 2, 8192, -7), 4},
+      {"a failed read in the SSND search", Header("AIFF", 2, 16), RefusedAfterType(T::Int16BE, 2, 2),
+       4},
   };
   for (const HeaderCase& c : cases) Check(c);
+}
+
+TEST(ParseHeader, EmptyReadsInTheSoundDataSearchNeverLeaveTheHeadersAsSamples) {
+  // The SSND chunk's header is the fourth read; cut to nothing once it is
+  // read again, twice the walk takes it for the end of the file, and a run
+  // from there on leaves every later read empty too.
+  const Bytes file = Header("AIFF", 2, 16);
+  for (uint32_t times : {1u, 2u, 0u}) {
+    SCOPED_TRACE(times);
+    fixtures::HostFile host(file);
+    hostsim_fault_reset();
+    hostsim_fault_short_run(HOSTSIM_OP_READ, 4, times, 0);
+    AudioHandler handler(6);
+    HeaderReport report;
+    const Result result = ParseHeader(host.file(), handler, report);
+    hostsim_fault_reset();
+    if (times == 1) {
+      EXPECT_EQ(result, Result::NoError);
+      EXPECT_EQ(handler.dataOffset, 54);
+    } else {
+      EXPECT_EQ(result, Result::FileUnreadable);
+      EXPECT_FALSE(handler.HeaderRead());
+    }
+  }
 }
 
 TEST(ParseHeader, AcceptsACommChunkCutByTheEndOfTheFileOnlyWithItsFieldsWhole) {
@@ -281,6 +325,12 @@ TEST(ParseHeader, ReportsRatesBeyondFloatAsInfinite) {
       "rate 2^200", file,
       Parsed(SampleType::Int16BE, 2, 1, 16384, 54, 4, std::numeric_limits<float>::infinity())};
   Check(c);
+  const Bytes negative = AiffBuilder()
+                             .Chunk("COMM", CommData(1, 4, 16, -std::ldexp(1.0, 200)))
+                             .Chunk("SSND", SsndData(Bytes(16, 0)))
+                             .Build();
+  Check({"rate -2^200", negative,
+         Parsed(SampleType::Int16BE, 2, 1, 16384, 54, 4, -std::numeric_limits<float>::infinity())});
 }
 
 }  // namespace
