@@ -37,20 +37,16 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source) {
   if (source.dataOffset < 0) return Result::SourceHeaderUnreadable;
 
   // Found by its header alone, so that a COMM chunk ending the file is found
-  // too; then read whole, so that a chunk the file cuts short is refused.
+  // too; then read whole, so that a chunk the file cuts short is refused. Its
+  // size is checked before memory is taken for it: the word is the file's.
   uint8_t header[chunk::kHeaderSize];
   const int32_t at = FindChunk(file, kComm, header, chunk::kHeaderSize);
   if (at <= 0) return Result::SourceHeaderUnreadable;
   const ChunkExtent extent{static_cast<uint32_t>(at), be32(header + chunk::kCkSize)};
-  if (FormCkSize(extent.paddedBytes(), 0) > kMaxCkSize) return Result::WriteFailed;
-
-  const auto chunkBytes = static_cast<uint32_t>(extent.bytes());
-  // The size is the file's word: the chunk's last byte must be there before
-  // memory is taken for it, or a few bytes could claim gigabytes.
-  uint8_t lastByte;
-  if (!ReadExactly(file, int64_t{at} + chunkBytes - 1, &lastByte, 1)) {
+  if (extent.ckSize < comm::kPlainCkSize || extent.ckSize > comm::kMaxCkSize) {
     return Result::SourceHeaderUnreadable;
   }
+  const auto chunkBytes = static_cast<uint32_t>(extent.bytes());
   source.comm = std::make_unique_for_overwrite<uint8_t[]>(extent.paddedBytes());
   if (!ReadExactly(file, at, source.comm.get(), chunkBytes)) return Result::SourceHeaderUnreadable;
   if (extent.paddedBytes() > chunkBytes) source.comm[chunkBytes] = 0;
@@ -59,11 +55,17 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source) {
                   source.fields)) {
     return Result::SourceHeaderUnreadable;
   }
+  // Without sound data the frames would be copied from the headers.
+  if (source.dataOffset == 0 && source.fields.numSampleFrames != 0) {
+    return Result::SourceHeaderUnreadable;
+  }
   return Result::NoError;
 }
 
 Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCount,
                 TrimPlan& plan) {
+  const uint32_t sourceFrames = source.fields.numSampleFrames;
+  if (startFrame > sourceFrames) return Result::WriteFailed;
   const uint64_t commBytes = ChunkExtent{0, source.fields.ckSize}.paddedBytes();
   const uint64_t frameBytes = source.fields.frameBytes;
   const uint64_t dataBytes = frameBytes * frameCount;
@@ -73,9 +75,11 @@ Result PlanTrim(const TrimSource& source, uint32_t startFrame, uint32_t frameCou
 
   plan.commBytes = static_cast<uint32_t>(commBytes);
   plan.dataBytes = static_cast<uint32_t>(dataBytes);
+  plan.sourceBytes =
+      static_cast<uint32_t>(std::min(frameCount, sourceFrames - startFrame) * frameBytes);
   plan.formCkSize = static_cast<uint32_t>(formCkSize);
-  plan.bufferBytes =
-      static_cast<uint32_t>(std::min<uint64_t>(frameCount, kCopyFrames) * frameBytes);
+  plan.bufferBytes = static_cast<uint32_t>(
+      std::min({dataBytes, kCopyFrames * frameBytes, uint64_t{kMaxCopyBufferBytes}}));
   // In 64 bits: a start past 2 GiB is sought, not wrapped back into the file.
   plan.copyStart = static_cast<int64_t>(startFrame * frameBytes) + source.dataOffset;
   return Result::NoError;

@@ -23,10 +23,11 @@ struct OwnedFile {
   ~OwnedFile() { file.Close(); }
 };
 
-// A write fails only by its result; the count written is not the service's promise.
+// A write that writes fewer bytes than asked fails like one that reports a
+// failure: the file would not hold what its sizes declare.
 bool Write(ZUT::File& file, const uint8_t* bytes, uint32_t count) {
   uint32_t written = 0;
-  return file.Write(bytes, count, written) >= 0;
+  return file.Write(bytes, count, written) >= 0 && written == count;
 }
 
 // FORM header, COMM chunk with the new frame count, SSND header. The FORM
@@ -42,43 +43,63 @@ bool WriteHeaders(ZUT::File& destination, TrimSource& source, const TrimPlan& pl
          Write(destination, ssndHeader, ssnd::kImageSize);
 }
 
-// Moves the frames piece by piece, bytes unchanged. A piece that the source
-// cannot fill reaches its end: the rest of the range is written as silent
-// frames, so the file holds what its sizes declare and no byte that no read
-// delivered.
+// Moves the frames piece by piece, bytes unchanged, then the silence that
+// follows the source's frames. A source that ends before its frame count has
+// none of the frames it claims: the trim fails, as an import of them does.
 Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& plan, uint8_t* buffer,
                   uint32_t& written) {
-  if (source.SetFilePointer(plan.copyStart, ZUT::FilePointerMoveMethod::Begin) < 0) {
+  if (plan.sourceBytes != 0 &&
+      source.SetFilePointer(plan.copyStart, ZUT::FilePointerMoveMethod::Begin) < 0) {
     return Result::WriteFailed;
   }
-  bool sourceEnded = false;
   while (written < plan.dataBytes) {
     const uint32_t piece = std::min(plan.dataBytes - written, plan.bufferBytes);
+    const uint32_t fromSource = written < plan.sourceBytes
+                                    ? std::min(piece, plan.sourceBytes - written)
+                                    : 0;
     uint32_t delivered = 0;
-    if (!sourceEnded) {
-      if (ReadFully(source, buffer, piece, delivered) < 0) return Result::WriteFailed;
-      sourceEnded = delivered < piece;
+    if (fromSource != 0 &&
+        (ReadFully(source, buffer, fromSource, delivered) < 0 || delivered < fromSource)) {
+      return Result::WriteFailed;
     }
-    std::memset(buffer + delivered, 0, piece - delivered);
+    std::memset(buffer + fromSource, 0, piece - fromSource);
     if (!Write(destination, buffer, piece)) return Result::WriteFailed;
     written += piece;
   }
   return Result::NoError;
 }
 
-// The pad byte after odd data, then the FORM ckSize in place. The pad byte is
-// not counted by the FORM ckSize, but a file without it is incomplete: its
-// failed write fails the trim, after the size is written all the same.
+// The pad byte after odd data, which the FORM ckSize does not count, then
+// the FORM ckSize in place.
 Result FinishForm(ZUT::File& destination, const TrimPlan& plan, uint32_t written) {
   const uint8_t pad = 0;
-  const bool padded = (written & 1u) == 0 || Write(destination, &pad, 1);
+  if ((written & 1u) != 0 && !Write(destination, &pad, 1)) return Result::WriteFailed;
   // Without the seek the size would land after the data.
   if (destination.SetFilePointer(form::kCkSize, ZUT::FilePointerMoveMethod::Begin) < 0) {
     return Result::WriteFailed;
   }
   uint8_t size[4];
   putBe32(size, plan.formCkSize);
-  return Write(destination, size, sizeof size) && padded ? Result::NoError : Result::WriteFailed;
+  return Write(destination, size, sizeof size) ? Result::NoError : Result::WriteFailed;
+}
+
+// Everything written after the destination was created: headers, frames
+// and the FORM size.
+Result WriteNewFile(ZUT::File& source, ZUT::File& destination, uint32_t startFrame,
+                    uint32_t frameCount) {
+  TrimSource header;
+  TrimPlan plan;
+  Result result = ReadTrimSource(source, header);
+  if (result == Result::NoError) result = PlanTrim(header, startFrame, frameCount, plan);
+  if (result != Result::NoError) return result;
+  if (!WriteHeaders(destination, header, plan, frameCount)) return Result::WriteFailed;
+
+  const std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[plan.bufferBytes]);
+  if (buffer == nullptr) return Result::OutOfMemory;
+  uint32_t written = 0;
+  result = CopyFrames(source, destination, plan, buffer.get(), written);
+  if (result != Result::NoError) return result;
+  return FinishForm(destination, plan, written);
 }
 
 Result Trim(const char16_t* sourcePath, const char16_t* destinationPath, uint32_t startFrame,
@@ -92,33 +113,32 @@ Result Trim(const char16_t* sourcePath, const char16_t* destinationPath, uint32_
     return Result::SourceOpenFailed;
   }
 
-  // The source stays open sharing only reading, so a destination that names
-  // the same file, by its path or another, can be neither deleted nor
-  // created: the trim then fails and the source is left as it was.
+  // The source stays open sharing only reading until the end, so a
+  // destination that names the same file, by its path or another, can be
+  // neither deleted nor created, nor deleted after a failure: the trim then
+  // fails and the source is left as it was.
   if (destinationPath == nullptr) return Result::WriteFailed;
   const ZUT::UTF16String destinationName(destinationPath);
   ZUT::File::Delete(destinationName);
-  OwnedFile destination;
-  if (destination.file.Create(destinationName, ZUT::FileAccessFlags::Write,
-                              ZUT::FileShareModeFlags::None,
-                              ZUT::FileCreateDispositionFlags::CreateAlways,
-                              ZUT::FileAttributesFlags::Normal, false) < 0) {
-    return Result::WriteFailed;
+  Result result = Result::WriteFailed;
+  {
+    OwnedFile destination;
+    if (destination.file.Create(destinationName, ZUT::FileAccessFlags::Write,
+                                ZUT::FileShareModeFlags::None,
+                                ZUT::FileCreateDispositionFlags::CreateAlways,
+                                ZUT::FileAttributesFlags::Normal, false) >= 0) {
+      try {
+        result = WriteNewFile(source.file, destination.file, startFrame, frameCount);
+      } catch (const std::bad_alloc&) {
+        result = Result::OutOfMemory;
+      }
+      if (destination.file.Close() < 0 && result == Result::NoError) result = Result::WriteFailed;
+    }
   }
-
-  TrimSource header;
-  TrimPlan plan;
-  Result result = ReadTrimSource(source.file, header);
-  if (result == Result::NoError) result = PlanTrim(header, startFrame, frameCount, plan);
-  if (result != Result::NoError) return result;
-  if (!WriteHeaders(destination.file, header, plan, frameCount)) return Result::WriteFailed;
-
-  const std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[plan.bufferBytes]);
-  if (buffer == nullptr) return Result::OutOfMemory;
-  uint32_t written = 0;
-  result = CopyFrames(source.file, destination.file, plan, buffer.get(), written);
-  const Result finished = FinishForm(destination.file, plan, written);
-  return result != Result::NoError ? result : finished;
+  // A file that the trim did not finish would claim frames it lacks: a host
+  // keeps no part of it. Closed first, since an open file is not deleted.
+  if (result != Result::NoError) ZUT::File::Delete(destinationName);
+  return result;
 }
 
 }  // namespace

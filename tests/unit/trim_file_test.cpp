@@ -6,12 +6,15 @@
 #include "tests/fixtures/host_file.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
+#include "trim/trim_source.h"
 #include "driver/records.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -92,11 +95,22 @@ class TrimFileTest : public ::testing::Test {
   int32_t baseline_ = 0;
 };
 
+// What an import of the range delivers, stored: the source's frames up to
+// its frame count (COMM at `commAt`), then silent ones.
+Bytes ExpectedFrames(const Bytes& source, uint32_t commAt, uint64_t dataAt, uint32_t frameBytes,
+                     uint32_t start, uint32_t count) {
+  const uint32_t total = be32(&source[commAt + 10]);
+  const uint32_t copied = start < total ? std::min(count, total - start) : 0;
+  Bytes frames = Slice(source, dataAt + uint64_t{start} * frameBytes, size_t{copied} * frameBytes);
+  frames.resize(size_t{count} * frameBytes, 0);
+  return frames;
+}
+
 struct LayoutCase {
   const char* name;
   Bytes source;
   uint32_t commAt;      // the source's COMM chunk
-  uint64_t dataAt;      // frame 0 in the source file; 0 without an SSND chunk
+  uint64_t dataAt;      // frame 0 in the source file
   uint32_t frameBytes;  // stored frame size
   uint32_t start;
   uint32_t count;
@@ -126,20 +140,25 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
            .Chunk("SSND", SsndData(Pattern(64), 8))
            .Build(),
        12, 62, 2, 3, 10, 0, 0},
-      {"no SSND chunk: frames counted from the start of the file",
-       AiffBuilder().Chunk("COMM", CommData(1, 32, 16, 8000.0)).Chunk("APPL", Pattern(40)).Build(),
-       12, 0, 2, 2, 10, 0, 0},
-      {"a range past the sound data copies the chunk after it",
+      {"no SSND chunk and no frames: the range is silence",
+       AiffBuilder().Chunk("COMM", CommData(1, 0, 16, 8000.0)).Chunk("APPL", Pattern(40)).Build(),
+       12, 0, 2, 0, 10, 0, 0},
+      {"a range past the frame count ends in silence, not in the chunk after the frames",
        AiffBuilder()
            .Chunk("COMM", CommData(2, 10, 16, 44100.0))
            .Chunk("SSND", SsndData(Pattern(40)))
            .Chunk("ANNO", Pattern(30, 7))
            .Build(),
        12, 54, 4, 5, 12, 0, 0},
-      {"a range past the end of the file ends in zero frames",
-       SimpleAiff(2, 16, 44100.0, Pattern(40)), 12, 54, 4, 6, 10, 0, 0},
-      {"a start 4 GiB into the file is not wrapped back to frame 0",
-       SimpleAiff(2, 16, 44100.0, Pattern(40)), 12, 54, 4, 0x40000000u, 5, 0, 0},
+      {"frames the COMM counts past a short SSND chunk are copied, as an import reads them",
+       AiffBuilder()
+           .Chunk("COMM", CommData(2, 15, 16, 44100.0))
+           .Chunk("SSND", SsndData(Pattern(40)))
+           .Chunk("ANNO", Pattern(30, 7))
+           .Build(),
+       12, 54, 4, 5, 10, 0, 0},
+      {"a range from the frame count on is all silence", SimpleAiff(2, 16, 44100.0, Pattern(40)),
+       12, 54, 4, 10, 3, 0, 0},
       {"odd COMM ckSize 23: a pad byte follows it and is counted",
        AiffBuilder("AIFC")
            .Chunk("COMM", OddAifcComm(1, 16))
@@ -152,6 +171,10 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
        2, 7, 0, 0},
       {"fl32 samples take 4 bytes whatever the size field says",
        SimpleAiff(1, 64, 44100.0, Pattern(40), "fl32"), 12, 80, 4, 2, 6, 0, 0},
+      {"fl32 with a size field of 0", SimpleAiff(2, 0, 44100.0, Pattern(40), "fl32"), 12, 80, 8,
+       1, 3, 0, 0},
+      {"fl32 with a negative size field", SimpleAiff(1, -32, 44100.0, Pattern(40), "fl32"), 12, 80,
+       4, 2, 6, 0, 0},
       {"an AIFF COMM naming fl32 is still PCM by its sample size",
        AiffBuilder()
            .Chunk("COMM", CommData(1, 20, 16, 8000.0, "fl32", "x"))
@@ -170,8 +193,8 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
     SCOPED_TRACE(c.name);
     Prepare(c.source, existing);
     ASSERT_EQ(Run(c.start, c.count), Result::NoError);
-    const Bytes frames = Slice(c.source, c.dataAt + uint64_t{c.start} * c.frameBytes,
-                               size_t{c.count} * c.frameBytes);
+    const Bytes frames =
+        ExpectedFrames(c.source, c.commAt, c.dataAt, c.frameBytes, c.start, c.count);
     const Bytes written = Destination();
     EXPECT_EQ(written, Trimmed(c.source, c.commAt, c.count, frames));
     if (c.formCkSize != 0) {
@@ -183,113 +206,85 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
 }
 
 TEST_F(TrimFileTest, CopiesInPiecesOf65536Frames) {
-  const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(200000 * 4));
-  const Bytes expected = Trimmed(source, 12, 200000, Slice(source, 54, 200000 * 4));
-  Prepare(source);
-  ASSERT_EQ(Run(0, 200000), Result::NoError);
-  EXPECT_EQ(Destination(), expected);
-  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_WRITE), 3u + 4u + 1u)
-      << "three headers, four pieces, the FORM ckSize";
-
-  // A failed write of each piece shows where the pieces before it ended:
-  // 65536, 65536, 65536, then the 3392 frames the writes counted above hold.
-  for (uint32_t piece = 0; piece < 4; ++piece) {
-    SCOPED_TRACE(piece);
+  const struct {
+    uint32_t frames;
+    uint32_t pieces;
+  } cases[] = {{65536, 1}, {65537, 2}, {200000, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(size_t{c.frames} * 4));
     Prepare(source);
-    hostsim_fault_fail(HOSTSIM_OP_WRITE, 4 + piece, -5);
-    ASSERT_EQ(Run(0, 200000), Result::WriteFailed);
-    const Bytes written = Destination();
-    ASSERT_EQ(written.size(), 54u + piece * 65536u * 4u);
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), expected.begin()))
-        << "headers, whole pieces and the full planned FORM ckSize";
+    ASSERT_EQ(Run(0, c.frames), Result::NoError);
+    EXPECT_EQ(Destination(), Trimmed(source, 12, c.frames, Slice(source, 54, size_t{c.frames} * 4)));
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_WRITE), 3u + c.pieces + 1u)
+        << "three headers, the pieces, the FORM ckSize";
   }
 }
 
-enum class After {
-  Untouched,  // the file that was at the destination
-  Missing,    // deleted, nothing created
-  Prefix,     // the first `bytes` of the trimmed file
-};
-
 struct FailureCase {
   const char* name;
-  int op;  // a HOSTSIM_OP_ kind that fails, or -1 for a short read
+  int op;  // a HOSTSIM_OP_ kind that fails, or -1 for a read cut to 3 bytes, -2 for a write
   uint32_t nth;
   Result result;
-  After after;
-  size_t bytes;
-  bool sourceCkSize;  // bytes 4-7 still the source's FORM ckSize
 };
 
-TEST_F(TrimFileTest, FailuresLeaveTheDestinationAsTheyFoundIt) {
-  // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; the
-  // COMM chunk's last byte; COMM chunk; the one piece. Seeks alike, then the
-  // destination's seek to 4.
+TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
+  // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; COMM
+  // chunk; the one piece. Seeks alike, then the destination's seek to 4.
   // Writes: FORM header, COMM, SSND header, the piece, the FORM ckSize.
   const FailureCase cases[] = {
-      {"source open", HOSTSIM_OP_CREATE, 1, Result::SourceOpenFailed, After::Untouched, 0, false},
-      {"destination create", HOSTSIM_OP_CREATE, 2, Result::WriteFailed, After::Missing, 0, false},
-      {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError, After::Prefix,
-       254, false},
-      {"FORM header seek", HOSTSIM_OP_SEEK, 1, Result::SourceHeaderUnreadable, After::Prefix, 0,
-       false},
-      {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable, After::Prefix, 0,
-       false},
-      {"short FORM header read, continued", -1, 1, Result::NoError, After::Prefix, 254, false},
-      {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable, After::Prefix,
-       0, false},
-      {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable,
-       After::Prefix, 0, false},
-      {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable, After::Prefix, 0,
-       false},
-      {"COMM chunk's last byte read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable,
-       After::Prefix, 0, false},
-      {"COMM chunk read", HOSTSIM_OP_READ, 6, Result::SourceHeaderUnreadable, After::Prefix, 0,
-       false},
-      {"short COMM chunk read, continued", -1, 6, Result::NoError, After::Prefix, 254, false},
-      {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed, After::Prefix, 0, false},
-      {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed, After::Prefix, 12, true},
-      {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed, After::Prefix, 38, true},
-      {"copy seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed, After::Prefix, 54, false},
-      {"copy read", HOSTSIM_OP_READ, 7, Result::WriteFailed, After::Prefix, 54, false},
-      {"short copy read, continued", -1, 7, Result::NoError, After::Prefix, 254, false},
-      {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed, After::Prefix, 54, false},
-      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 8, Result::WriteFailed, After::Prefix, 254, true},
-      {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed, After::Prefix, 254, true},
+      {"destination create", HOSTSIM_OP_CREATE, 2, Result::WriteFailed},
+      {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError},
+      {"FORM header seek", HOSTSIM_OP_SEEK, 1, Result::SourceHeaderUnreadable},
+      {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable},
+      {"short FORM header read, continued", -1, 1, Result::NoError},
+      {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable},
+      {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable},
+      {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable},
+      {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable},
+      {"short COMM chunk read, continued", -1, 5, Result::NoError},
+      {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed},
+      {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed},
+      {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed},
+      {"copy seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed},
+      {"copy read", HOSTSIM_OP_READ, 6, Result::WriteFailed},
+      {"short copy read, continued", -1, 6, Result::NoError},
+      {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed},
+      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed},
+      {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed},
+      {"FORM header written short", -2, 1, Result::WriteFailed},
+      {"COMM written short", -2, 2, Result::WriteFailed},
+      {"SSND header written short", -2, 3, Result::WriteFailed},
+      {"piece written short", -2, 4, Result::WriteFailed},
+      {"FORM ckSize written short", -2, 5, Result::WriteFailed},
   };
   const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(400));
-  const Bytes frames = Slice(source, 54 + 10 * 4, 50 * 4);
-  const Bytes trimmed = Trimmed(source, 12, 50, frames);
-  const Bytes existing = Pattern(300, 42);
+  const Bytes trimmed = Trimmed(source, 12, 50, Slice(source, 54 + 10 * 4, 50 * 4));
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Prepare(source, existing);
-    if (c.op < 0) {
+    Prepare(source, Pattern(300, 42));
+    if (c.op == -1) {
       // The read delivers 3 bytes; the reads that continue it deliver the rest.
       hostsim_fault_short_read(c.nth, 3);
+    } else if (c.op == -2) {
+      hostsim_fault_short_run(HOSTSIM_OP_WRITE, c.nth, 1, 3);
     } else {
       hostsim_fault_fail(c.op, c.nth, -5);
     }
     EXPECT_EQ(Run(10, 50), c.result);
-    if (c.after == After::Missing) {
-      EXPECT_FALSE(std::filesystem::exists(destinationPath_));
-      continue;
-    }
-    const Bytes written = Destination();
-    switch (c.after) {
-      case After::Untouched:
-        EXPECT_EQ(written, existing);
-        break;
-      case After::Prefix: {
-        Bytes expected(trimmed.begin(), trimmed.begin() + static_cast<ptrdiff_t>(c.bytes));
-        if (c.sourceCkSize) std::copy(source.begin() + 4, source.begin() + 8, expected.begin() + 4);
-        EXPECT_EQ(written, expected);
-        break;
-      }
-      case After::Missing:
-        break;
+    if (c.result == Result::NoError) {
+      EXPECT_EQ(Destination(), trimmed);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(destinationPath_)) << "a partial file is left";
     }
   }
+
+  // A source that cannot be opened leaves a file at the destination as it was.
+  const Bytes existing = Pattern(300, 42);
+  Prepare(source, existing);
+  hostsim_fault_fail(HOSTSIM_OP_CREATE, 1, -5);
+  EXPECT_EQ(Run(10, 50), Result::SourceOpenFailed);
+  EXPECT_EQ(Destination(), existing);
 }
 
 struct RefusalCase {
@@ -304,7 +299,7 @@ Bytes WithComm(const Bytes& comm) {
   return AiffBuilder().Chunk("COMM", comm).Chunk("SSND", SsndData(Pattern(40))).Build();
 }
 
-TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndWritesNothing) {
+TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndLeavesNoDestination) {
   const Bytes plain = CommData(2, 10, 16, 44100.0);
   const RefusalCase cases[] = {
       {"no channels", WithComm(CommData(0, 10, 16, 44100.0)), 0, 5, Result::SourceHeaderUnreadable},
@@ -316,12 +311,18 @@ TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndWritesNothing) {
        Result::SourceHeaderUnreadable},
       {"negative sample size", WithComm(CommData(2, 10, -16, 44100.0)), 0, 5,
        Result::SourceHeaderUnreadable},
-      {"fl32 with a negative sample size",
+      {"AIFC NONE with a negative sample size",
        AiffBuilder("AIFC")
-           .Chunk("COMM", CommData(2, 10, -32, 44100.0, "fl32", "x"))
+           .Chunk("COMM", CommData(2, 10, -32, 44100.0, "NONE", "x"))
            .Chunk("SSND", SsndData(Pattern(40)))
            .Build(),
        0, 5, Result::SourceHeaderUnreadable},
+      {"frames but no SSND chunk: the frames would be the headers",
+       AiffBuilder().Chunk("COMM", CommData(1, 32, 16, 8000.0)).Chunk("APPL", Pattern(40)).Build(),
+       0, 5, Result::SourceHeaderUnreadable},
+      {"frames but no SSND chunk, no frames asked",
+       AiffBuilder().Chunk("COMM", CommData(1, 32, 16, 8000.0)).Chunk("APPL", Pattern(40)).Build(),
+       0, 0, Result::SourceHeaderUnreadable},
       {"no COMM chunk", AiffBuilder().Chunk("SSND", SsndData(Pattern(40))).Build(), 0, 5,
        Result::SourceHeaderUnreadable},
       {"COMM chunk cut short by the end of the file",
@@ -337,7 +338,20 @@ TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndWritesNothing) {
            .Build(),
        0, 5, Result::SourceHeaderUnreadable},
       {"COMM ckSize near 2^32", AiffBuilder().RawChunk("COMM", 0xFFFFFFF0u, plain).Build(), 0, 5,
+       Result::SourceHeaderUnreadable},
+      {"COMM ckSize above 64 KiB, all its bytes there",
+       [&] {
+         Bytes data = plain;
+         data.resize(65537, 0);
+         return WithComm(data);
+       }(),
+       0, 5, Result::SourceHeaderUnreadable},
+      {"a start past the frame count, which an import rejects", WithComm(plain), 11, 1,
        Result::WriteFailed},
+      {"a source that ends before its frame count", WithComm(CommData(2, 11, 16, 44100.0)), 5, 6,
+       Result::WriteFailed},
+      {"a start 4 GiB in, in a file claiming more frames than it holds: not frame 0 copied",
+       WithComm(CommData(2, 0xFFFFFFFFu, 16, 44100.0)), 0x40000000u, 5, Result::WriteFailed},
       {"data bytes beyond a 32-bit SSND ckSize", WithComm(plain), 0, 0xFFFFFFFFu,
        Result::WriteFailed},
       {"FORM ckSize one past 32 bits", WithComm(CommData(1, 10, 8, 8000.0)), 0, 0xFFFFFFFFu - 45,
@@ -349,7 +363,75 @@ TEST_F(TrimFileTest, RefusesWhatCannotBeCopiedAndWritesNothing) {
     SCOPED_TRACE(c.name);
     Prepare(c.source, Pattern(100, 3));
     EXPECT_EQ(Run(c.start, c.count), c.result);
-    EXPECT_TRUE(Destination().empty()) << "created and empty";
+    EXPECT_FALSE(std::filesystem::exists(destinationPath_)) << "a destination is left";
+  }
+}
+
+TEST_F(TrimFileTest, RefusesASparseFileWhoseCommSizeClaimsFourGibibytes) {
+  // 4 KiB on disk: FORM, a COMM header claiming 0xFFFFFF00 bytes with its
+  // fields, and the chunk's last byte. Taken at its word, the trim would
+  // allocate 4 GiB and write as much.
+  constexpr uint32_t kCkSize = 0xFFFFFF00u;
+  Bytes head = AiffBuilder().RawChunk("COMM", kCkSize, CommData(2, 10, 16, 44100.0)).Build();
+  Prepare(head);
+  {
+    std::fstream out(sourcePath_, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::streamoff{12 + 8 + kCkSize - 1});
+    out.put('\0');
+    ASSERT_TRUE(out.good());
+  }
+  source_ = fixtures::ReadFile(sourcePath_);
+  EXPECT_EQ(Run(0, 5), Result::SourceHeaderUnreadable);
+  EXPECT_FALSE(std::filesystem::exists(destinationPath_));
+}
+
+// A source as ReadTrimSource leaves it: a COMM chunk of `ckSize`, frames of
+// `frameBytes`, the first of them at 54.
+TrimSource PlannedSource(uint32_t frames, uint32_t frameBytes, uint32_t ckSize = 18) {
+  TrimSource source;
+  source.fields.ckSize = ckSize;
+  source.fields.numSampleFrames = frames;
+  source.fields.frameBytes = frameBytes;
+  source.dataOffset = 54;
+  return source;
+}
+
+TEST(PlanTrim, SizesTheNewFileAndItsCopy) {
+  const struct {
+    const char* name;
+    TrimSource source;
+    uint32_t start;
+    uint32_t count;
+    Result result;
+    uint32_t formCkSize;
+    uint32_t sourceBytes;
+    uint32_t bufferBytes;
+  } cases[] = {
+      {"a FORM ckSize of exactly 2^32 - 1", PlannedSource(0xFFFFFFFFu, 1), 0, 0xFFFFFFFFu - 46,
+       Result::NoError, 0xFFFFFFFFu, 0xFFFFFFFFu - 46, 65536},
+      {"a FORM ckSize of 2^32", PlannedSource(0xFFFFFFFFu, 1), 0, 0xFFFFFFFFu - 45,
+       Result::WriteFailed, 0, 0, 0},
+      {"an odd COMM chunk counts its pad byte", PlannedSource(100, 4, 23), 10, 20, Result::NoError,
+       4 + 24 + 8 + 16 + 80, 80, 80},
+      {"a range past the frame count: the rest is silence", PlannedSource(10, 4), 4, 10,
+       Result::NoError, 46 + 40, 24, 40},
+      {"a range from the frame count on: all silence", PlannedSource(10, 4), 10, 3, Result::NoError,
+       46 + 12, 0, 12},
+      {"a start past the frame count", PlannedSource(10, 4), 11, 0, Result::WriteFailed, 0, 0, 0},
+      {"frames of 128 KiB: the buffer stops at 4 MiB, not at 65536 of them",
+       PlannedSource(100, 131068), 0, 40, Result::NoError, 46 + 40 * 131068, 40 * 131068,
+       4u << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrimPlan plan;
+    ASSERT_EQ(PlanTrim(c.source, c.start, c.count, plan), c.result);
+    if (c.result != Result::NoError) continue;
+    EXPECT_EQ(plan.formCkSize, c.formCkSize);
+    EXPECT_EQ(plan.dataBytes, uint64_t{c.count} * c.source.fields.frameBytes);
+    EXPECT_EQ(plan.sourceBytes, c.sourceBytes);
+    EXPECT_EQ(plan.bufferBytes, c.bufferBytes);
+    EXPECT_EQ(plan.copyStart, 54 + int64_t{c.start} * c.source.fields.frameBytes);
   }
 }
 
