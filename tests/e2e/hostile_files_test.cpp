@@ -51,8 +51,9 @@ constexpr uint32_t kFramesRead = 16;
 constexpr uint32_t kFramesTrimmed = 4;
 
 const Answer kAnswers[] = {
-    // Cut at every header boundary: without a whole COMM chunk the file is
-    // unreadable; with one, reading fails where the frames run out.
+    // Cut at every header boundary: without a whole COMM chunk, or without an
+    // SSND header, the file is unreadable; with both, reading and the trim
+    // fail where the frames run out.
     {"truncated-at-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"truncated-at-4", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"truncated-at-8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
@@ -70,67 +71,62 @@ const Answer kAnswers[] = {
      R::SourceHeaderUnreadable},
     {"truncated-at-37", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"truncated-at-38", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-42", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-45", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-46", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-50", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-53", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-54", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-55", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-57", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"truncated-at-58", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"truncated-at-38", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-42", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-45", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-46", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-50", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-53", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"truncated-at-54", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
+    {"truncated-at-55", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
+    {"truncated-at-57", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
+    {"truncated-at-58", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
     {"truncated-mid-last-frame", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    // Sizes near 2^32: a walk that would pass 4 GiB ends without the chunk
-    // sought. Past a huge COMM no SSND is found and frames are read from the
-    // start of the file; the trim refuses a COMM chunk the file does not hold.
-    {"chunk-before-comm-size-FFFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
-     R::SourceHeaderUnreadable},
-    {"comm-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    // Sizes near 2^32: offsets wrap, and a walk carried back to or before the
+    // chunk it stands on ends without the chunk sought; 2^32 - 1 and its pad
+    // byte step 8 bytes on. No COMM chunk is larger than 64 KiB.
+    {"chunk-before-comm-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
+    {"comm-size-FFFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-FFFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-FFFFFFFE", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"comm-size-FFFFFFFE", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-FFFFFFFE", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-FFFFFFF8", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"comm-size-FFFFFFF8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-FFFFFFF8", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-FFFFFFF4", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"comm-size-FFFFFFF4", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-FFFFFFF4", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-FFFFFFF3", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::WriteFailed},
+    {"comm-size-FFFFFFF3", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-FFFFFFF3", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-80000000", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Other,
-     R::SourceHeaderUnreadable},
+    {"comm-size-80000000", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-80000000", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"chunk-before-comm-size-7FFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"comm-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Other,
-     R::SourceHeaderUnreadable},
+    {"comm-size-7FFFFFFF", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"ssnd-size-7FFFFFFF", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
-    // SSND offsets whose sum reaches 2 GiB or wraps past 4 GiB: out of reach.
-    {"ssnd-offset-4294967295", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
-     R::SourceHeaderUnreadable},
-    {"ssnd-offset-4294967240", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
-     R::SourceHeaderUnreadable},
-    {"ssnd-offset-2147483632", R::NoError, 2, 16, T::Int16BE, R::AudioRequestRejected, None,
-     R::SourceHeaderUnreadable},
-    {"ssnd-offset-1000", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    // Channel counts and sample sizes: zero and negative refused, large ones
-    // read by the header's word, widths of 5 bytes and more not decoded.
+    // SSND offsets whose sum reaches 2 GiB or wraps past 4 GiB: no sound data.
+    {"ssnd-offset-4294967295", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"ssnd-offset-4294967240", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"ssnd-offset-2147483632", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    {"ssnd-offset-1000", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
+    // Channel counts and sample sizes: zero and negative refused ("fl32"
+    // samples take 4 bytes whatever the size says), large ones read by the
+    // header's word, widths of 5 bytes and more not decoded.
     {"channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"channels--1", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"channels--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
     {"channels-7", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"channels-32767", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
-    {"channels-16385", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"channels-32767", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
+    {"channels-16385", R::NoError, 6, 16, T::Int16BE, R::NoFramesRead, None, R::WriteFailed},
     {"sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"sample-size--8", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"sample-size--32768", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
@@ -140,9 +136,8 @@ const Answer kAnswers[] = {
     {"sample-size-20", R::NoError, 2, 16, T::Int24BE, R::NoFramesRead, None, R::NoError},
     {"sample-size-40", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
     {"sample-size-64", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
-    {"sample-size-32767", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::NoError},
-    {"fl32-sample-size-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
-     R::SourceHeaderUnreadable},
+    {"sample-size-32767", R::NoError, 2, 16, T::Other, R::AudioRequestRejected, None, R::WriteFailed},
+    {"fl32-sample-size-0", R::NoError, 2, 16, T::Float32BE, R::NoFramesRead, None, R::NoError},
     {"fl32-sample-size-64", R::NoError, 1, 8, T::Float32BE, R::NoError, Other, R::NoError},
     {"fl32-channels-0", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
@@ -155,7 +150,7 @@ const Answer kAnswers[] = {
     // Odd chunks without their pad byte: the walk lands a byte early.
     {"odd-chunk-without-pad", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
-    {"odd-comm-without-pad", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
+    {"odd-comm-without-pad", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"odd-ssnd-without-pad-then-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
     // Rates of every kind are reported as the file has them; samples are alike.
@@ -176,8 +171,7 @@ const Answer kAnswers[] = {
     {"aifc-ulaw", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
     {"aifc-sowt", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
     {"aifc-fl64", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::NoError},
-    {"aifc-comm-20-half-fl32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None,
-     R::NoError},
+    {"aifc-comm-20-half-fl32", R::UnsupportedCompression, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"aifc-comm-18", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"aiff-comm-with-compression", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"form-type-AIFX", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::NoError},
@@ -186,14 +180,14 @@ const Answer kAnswers[] = {
     {"not-form", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     // Missing, repeated and short chunks.
     {"no-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
-    {"no-ssnd", R::NoError, 2, 16, T::Int16BE, R::NoError, Other, R::NoError},
+    {"no-ssnd", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"two-comm", R::NoError, 1, 16, T::Int8, R::NoError, Other, R::NoError},
     {"comm-last-short", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"aifc-comm-last", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"comm-header-only-at-end", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
      R::SourceHeaderUnreadable},
     {"empty-ssnd-at-end", R::NoError, 2, 0, T::Int16BE, R::NoError, Same, R::NoError},
-    {"ssnd-header-cut", R::NoError, 2, 16, T::Int16BE, R::NoFramesRead, None, R::NoError},
+    {"ssnd-header-cut", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
 };
 
 class HostileFiles : public e2e::PluginTest {
