@@ -1,6 +1,7 @@
 // The reader and the trim decode a COMM chunk alike: a file one refuses, the
 // other refuses too, and a file both take is trimmed into one the reader reads
 // with the same sample format.
+#include "aiff/big_endian.h"
 #include "audio/parse_header.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/host_file.h"
@@ -38,6 +39,21 @@ struct Reading {
   int64_t totalFrames = 0;
 };
 
+// An AIFC file of "fl32" frames whose COMM chunk is `comm`.
+Bytes Fl32File(const Bytes& comm) {
+  return AiffBuilder("AIFC")
+      .Chunk("COMM", comm)
+      .Chunk("SSND", SsndData(Bytes(kFrames * 4, 0x3F)))
+      .Build();
+}
+
+// A "fl32" COMM chunk padded with zeros to `ckSize` bytes.
+Bytes Fl32CommPaddedTo(uint32_t ckSize) {
+  Bytes comm = CommData(1, kFrames, 32, 44100.0, "fl32");
+  comm.resize(ckSize, 0);
+  return comm;
+}
+
 Reading Read(const Bytes& file) {
   fixtures::HostFile host(file);
   AudioHandler handler(kMaxOutputChannels);
@@ -71,6 +87,18 @@ TEST(CommAgreement, ReaderAndTrimTakeAndRefuseTheSameChunks) {
            .Build(),
        SampleType::Int16BE},
       {"AIFC cut off inside its compression type", cutInsideType, std::nullopt},
+      {"fl32 with a size field of 0", Fl32File(CommData(1, kFrames, 0, 44100.0, "fl32")),
+       SampleType::Float32BE},
+      {"fl32 with a negative size field", Fl32File(CommData(1, kFrames, -8, 44100.0, "fl32")),
+       SampleType::Float32BE},
+      {"a COMM chunk of 64 KiB", Fl32File(Fl32CommPaddedTo(65536)), SampleType::Float32BE},
+      {"a COMM chunk above 64 KiB", Fl32File(Fl32CommPaddedTo(65537)), std::nullopt},
+      {"frames but no SSND chunk",
+       AiffBuilder()
+           .Chunk("COMM", CommData(1, kFrames, 16, 44100.0))
+           .Chunk("APPL", Bytes(40, 1))
+           .Build(),
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,7 +124,8 @@ TEST(CommAgreement, ReaderAndTrimTakeAndRefuseTheSameChunks) {
     EXPECT_EQ(reread.frameBytes, source.frameBytes);
     EXPECT_EQ(reread.totalFrames, kFrames - 1);
     const size_t dataBytes = size_t{kFrames - 1} * source.frameBytes;
-    EXPECT_EQ(copy.size(), 12 + 8 + (copy[19] + (copy[19] & 1u)) + 16 + dataBytes);
+    const uint32_t commCkSize = be32(&copy[16]);
+    EXPECT_EQ(copy.size(), 12 + 8 + (commCkSize + (commCkSize & 1u)) + 16 + dataBytes);
   }
 }
 
