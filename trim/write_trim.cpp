@@ -54,9 +54,8 @@ Result CopyFrames(ZUT::File& source, ZUT::File& destination, const TrimPlan& pla
   }
   while (written < plan.dataBytes) {
     const uint32_t piece = std::min(plan.dataBytes - written, plan.bufferBytes);
-    const uint32_t fromSource = written < plan.sourceBytes
-                                    ? std::min(piece, plan.sourceBytes - written)
-                                    : 0;
+    const uint32_t fromSource =
+        written < plan.sourceBytes ? std::min(piece, plan.sourceBytes - written) : 0;
     uint32_t delivered = 0;
     if (fromSource != 0 &&
         (ReadFully(source, buffer, fromSource, delivered) < 0 || delivered < fromSource)) {

@@ -199,7 +199,8 @@ void WriteSparse(const std::filesystem::path& path, const Bytes& head, uint32_t 
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
   out.seekp(std::streamoff{at});
-  out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+  out.write(reinterpret_cast<const char*>(chunk.data()),
+            static_cast<std::streamsize>(chunk.size()));
   ASSERT_TRUE(out.good());
 }
 

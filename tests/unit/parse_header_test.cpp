@@ -220,11 +220,14 @@ TEST(ParseHeader, FramesNeedSoundDataFoundByAWalkThatDidNotFail) {
       {"no SSND chunk and no frames: an empty file", noSsnd(0),
        Parsed(T::Int16BE, 2, 2, 8192, 0, 0)},
       {"a COMM and an ANNO chunk but no SSND",
-       AiffBuilder().Chunk("COMM", CommData(1, 3, 16, 44100.0)).Chunk("ANNO", Bytes(6, 'a')).Build(),
+       AiffBuilder()
+           .Chunk("COMM", CommData(1, 3, 16, 44100.0))
+           .Chunk("ANNO", Bytes(6, 'a'))
+           .Build(),
        RefusedAfterType(T::Int16BE, 2, 1, 3)},
       // Reads: form type, COMM at 12, SSND search at 12, then at 38.
-      {"a failed read in the SSND search", Header("AIFF", 2, 16), RefusedAfterType(T::Int16BE, 2, 2),
-       4},
+      {"a failed read in the SSND search", Header("AIFF", 2, 16),
+       RefusedAfterType(T::Int16BE, 2, 2), 4},
   };
   for (const HeaderCase& c : cases) Check(c);
 }

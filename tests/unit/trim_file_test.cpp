@@ -171,8 +171,8 @@ TEST_F(TrimFileTest, WritesTheLayoutByteForByte) {
        2, 7, 0, 0},
       {"fl32 samples take 4 bytes whatever the size field says",
        SimpleAiff(1, 64, 44100.0, Pattern(40), "fl32"), 12, 80, 4, 2, 6, 0, 0},
-      {"fl32 with a size field of 0", SimpleAiff(2, 0, 44100.0, Pattern(40), "fl32"), 12, 80, 8,
-       1, 3, 0, 0},
+      {"fl32 with a size field of 0", SimpleAiff(2, 0, 44100.0, Pattern(40), "fl32"), 12, 80, 8, 1,
+       3, 0, 0},
       {"fl32 with a negative size field", SimpleAiff(1, -32, 44100.0, Pattern(40), "fl32"), 12, 80,
        4, 2, 6, 0, 0},
       {"an AIFF COMM naming fl32 is still PCM by its sample size",
@@ -215,7 +215,8 @@ TEST_F(TrimFileTest, CopiesInPiecesOf65536Frames) {
     const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(size_t{c.frames} * 4));
     Prepare(source);
     ASSERT_EQ(Run(0, c.frames), Result::NoError);
-    EXPECT_EQ(Destination(), Trimmed(source, 12, c.frames, Slice(source, 54, size_t{c.frames} * 4)));
+    EXPECT_EQ(Destination(),
+              Trimmed(source, 12, c.frames, Slice(source, 54, size_t{c.frames} * 4)));
     EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_WRITE), 3u + c.pieces + 1u)
         << "three headers, the pieces, the FORM ckSize";
   }
@@ -419,8 +420,7 @@ TEST(PlanTrim, SizesTheNewFileAndItsCopy) {
        46 + 12, 0, 12},
       {"a start past the frame count", PlannedSource(10, 4), 11, 0, Result::WriteFailed, 0, 0, 0},
       {"frames of 128 KiB: the buffer stops at 4 MiB, not at 65536 of them",
-       PlannedSource(100, 131068), 0, 40, Result::NoError, 46 + 40 * 131068, 40 * 131068,
-       4u << 20},
+       PlannedSource(100, 131068), 0, 40, Result::NoError, 46 + 40 * 131068, 40 * 131068, 4u << 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
