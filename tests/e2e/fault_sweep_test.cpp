@@ -1,15 +1,23 @@
-// Every file operation of a whole import and of a whole trim made to fail in
-// turn, and separately every read made to come back short. Each run must end
-// in a failure the host can tell, or in exactly what a clean run delivers;
+// A whole import and a whole trim under every fault of the file service in
+// turn: one operation failing, every operation from the nth on failing, reads
+// that deliver fewer bytes or nothing (once, twice in a row, or everywhere),
+// writes that write fewer bytes and say so. Each run must end in a failure
+// the host can tell, or in exactly what a clean run delivers, which for the
+// files libsndfile wrote is its reading; a failed trim leaves no destination,
 // no file object may be left behind and the source must stay as it was.
 #include "host/result.h"
 #include "tests/e2e/plugin_test.h"
 #include "driver/session.h"
+#include "tests/e2e/fixture_set.h"
 #include "tests/fixtures/hostile_files.h"
 #include "tests/fixtures/temp_files.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -20,7 +28,6 @@ using driver::Channels;
 using driver::Session;
 
 constexpr int32_t kInjected = -77;  // the file service's failure in these runs
-constexpr uint32_t kShortReads[] = {0, 5};
 
 enum class StepKind { Open, Info, Import, Sequential, Reset, Close };
 
@@ -36,6 +43,7 @@ struct ImportCase {
   Bytes file;
   bool oneChannelAtATime;
   std::vector<Step> plan;
+  std::optional<e2e::FixtureEntry> written;  // a file libsndfile wrote, with its reading
 };
 
 // What a host reading a whole file does: describe it (each channel in turn
@@ -67,7 +75,7 @@ ImportCase MakeImportCase(const std::string& name, int16_t channels, int16_t bit
       channels, bits, 44100,
       fixtures::PatternSamples(frames, static_cast<uint32_t>(channels), bytes), compression);
   return {name, std::move(file), oneChannelAtATime,
-          ReadEverything(frames, oneChannelAtATime ? channels : 1)};
+          ReadEverything(frames, oneChannelAtATime ? channels : 1), std::nullopt};
 }
 
 std::vector<ImportCase> ImportCases() {
@@ -77,13 +85,23 @@ std::vector<ImportCase> ImportCases() {
   cases.push_back(MakeImportCase("fl32-3ch", 3, 32, 5000, "fl32"));
   cases.push_back(MakeImportCase("24bit-4ch-one-at-a-time", 4, 24, 2000, "", true));
   const Bytes samples = fixtures::PatternSamples(2000, 2, 2);
+  // Files libsndfile wrote: a clean run gives its reading, so every faulty
+  // run that succeeds gives it too.
+  for (const char* name : {"pcm16_stereo_short", "pcm24_3ch_22050", "aifc_fl32_mono_48000_short",
+                           "aifc_none_pcm8_mono_short"}) {
+    for (const e2e::FixtureEntry& entry : e2e::FixtureEntries()) {
+      if (entry.name != name) continue;
+      cases.push_back({entry.name, fixtures::ReadFile(entry.File()), false,
+                       ReadEverything(entry.frames, 1), entry});
+    }
+  }
   cases.push_back({"comm-after-ssnd-with-offset",
                    fixtures::AiffBuilder()
                        .Chunk("ANNO", {'x'})
                        .Chunk("SSND", fixtures::SsndData(samples, 8))
                        .Chunk("COMM", fixtures::CommData(2, 2000, 16, 44100))
                        .Build(),
-                   false, ReadEverything(2000, 1)});
+                   false, ReadEverything(2000, 1), std::nullopt});
   return cases;
 }
 
@@ -162,49 +180,125 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
 // How many runs ended in each result, 0 for a run that delivered everything.
 using Tally = std::map<int32_t, int>;
 
-struct SweepCounts {
-  uint32_t failed = 0;     // runs with one operation failing
-  uint32_t shortened = 0;  // runs with one read cut short
-  Tally failedTally;
-  Tally shortenedTally;
+// One kind of fault, set for the nth operation of the kind it counts.
+struct FaultRule {
+  const char* name;  // with n in it
+  int counted;       // the HOSTSIM_OP_ kind n counts; -1: one run, everywhere
+  std::function<void(uint32_t n)> set;
+  bool failsDeletes = false;  // a failed trim's destination may stay: its deletion fails too
 };
 
-// Runs `run(fault, tally)` once with each of the first `operations` file
-// operations failing, and once with each of the first `reads` reads cut
-// short to each length of kShortReads.
-template <typename Run>
-void Sweep(uint32_t operations, uint32_t reads, SweepCounts& counts, const Run& run) {
-  for (uint32_t n = 1; n <= operations; ++n) {
-    hostsim_fault_reset();
-    hostsim_fault_fail(HOSTSIM_OP_ANY, n, kInjected);
-    run(" (operation " + std::to_string(n) + " fails)", counts.failedTally);
-    ++counts.failed;
+const std::vector<FaultRule>& FaultRules() {
+  static const std::vector<FaultRule> rules = {
+      {"operation n fails", HOSTSIM_OP_ANY,
+       [](uint32_t n) { hostsim_fault_fail(HOSTSIM_OP_ANY, n, kInjected); }},
+      {"operations from n on fail", HOSTSIM_OP_ANY,
+       [](uint32_t n) { hostsim_fault_fail_run(HOSTSIM_OP_ANY, n, 0, kInjected); }, true},
+      {"seeks from n on fail", HOSTSIM_OP_SEEK,
+       [](uint32_t n) { hostsim_fault_fail_run(HOSTSIM_OP_SEEK, n, 0, kInjected); }},
+      {"reads from n on fail", HOSTSIM_OP_READ,
+       [](uint32_t n) { hostsim_fault_fail_run(HOSTSIM_OP_READ, n, 0, kInjected); }},
+      {"writes from n on fail", HOSTSIM_OP_WRITE,
+       [](uint32_t n) { hostsim_fault_fail_run(HOSTSIM_OP_WRITE, n, 0, kInjected); }},
+      {"read n delivers 5 bytes", HOSTSIM_OP_READ,
+       [](uint32_t n) { hostsim_fault_short_run(HOSTSIM_OP_READ, n, 1, 5); }},
+      {"read n delivers nothing", HOSTSIM_OP_READ,
+       [](uint32_t n) { hostsim_fault_short_run(HOSTSIM_OP_READ, n, 1, 0); }},
+      {"reads n and the next deliver nothing", HOSTSIM_OP_READ,
+       [](uint32_t n) { hostsim_fault_short_run(HOSTSIM_OP_READ, n, 2, 0); }},
+      {"write n writes 3 bytes", HOSTSIM_OP_WRITE,
+       [](uint32_t n) { hostsim_fault_short_run(HOSTSIM_OP_WRITE, n, 1, 3); }},
+      {"every read delivers at most 5 bytes", -1,
+       [](uint32_t) { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 5); }},
+      {"every read delivers at most 1 byte", -1,
+       [](uint32_t) { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 1); }},
+  };
+  return rules;
+}
+
+using Tallies = std::map<std::string, Tally>;
+
+// The operations of each kind that a clean run took.
+struct CleanCounts {
+  std::map<int, uint32_t> byKind;
+  static CleanCounts Now() {
+    CleanCounts counts;
+    for (int kind : {HOSTSIM_OP_ANY, HOSTSIM_OP_SEEK, HOSTSIM_OP_READ, HOSTSIM_OP_WRITE}) {
+      counts.byKind[kind] = hostsim_fault_count(kind);
+    }
+    return counts;
   }
-  for (uint32_t n = 1; n <= reads; ++n) {
-    for (uint32_t bytes : kShortReads) {
+};
+
+// Runs `run(rule, fault, tally)` under every rule, for each n up to the
+// operations of its kind that the clean run took (once for a rule that
+// holds everywhere).
+template <typename Run>
+void Sweep(const CleanCounts& clean, Tallies& tallies, const Run& run) {
+  for (const FaultRule& rule : FaultRules()) {
+    const uint32_t last = rule.counted < 0 ? 1 : clean.byKind.at(rule.counted);
+    for (uint32_t n = 1; n <= last; ++n) {
       hostsim_fault_reset();
-      hostsim_fault_short_read(n, bytes);
-      run(" (read " + std::to_string(n) + " cut to " + std::to_string(bytes) + " bytes)",
-          counts.shortenedTally);
-      ++counts.shortened;
+      rule.set(n);
+      std::string fault = rule.name;
+      if (rule.counted >= 0) fault.replace(fault.find(" n"), 2, " " + std::to_string(n));
+      run(rule, " (" + fault + ")", tallies[rule.name]);
     }
   }
 }
 
 std::string Describe(const Tally& tally) {
   std::ostringstream out;
-  for (const auto& [result, runs] : tally) {
+  int runs = 0;
+  for (const auto& [result, count] : tally) runs += count;
+  out << runs << " runs:";
+  for (const auto& [result, count] : tally) {
     const char* name = ResultName(result);
-    out << " " << (name != nullptr ? name : "passed-through") << "(" << result << ")=" << runs;
+    out << " " << (name != nullptr ? name : "passed-through") << "(" << result << ")=" << count;
   }
   return out.str();
 }
 
-void Report(const char* what, const SweepCounts& counts) {
-  std::cout << what << ": " << counts.failed
-            << " runs with an operation failing:" << Describe(counts.failedTally) << "\n"
-            << what << ": " << counts.shortened
-            << " runs with a read cut short:" << Describe(counts.shortenedTally) << "\n";
+void Report(const char* what, const Tallies& tallies) {
+  for (const auto& [rule, tally] : tallies) {
+    std::cout << what << ", " << rule << ": " << Describe(tally) << "\n";
+  }
+}
+
+// Checks a clean run against libsndfile's reading: every delivered frame,
+// from where each request started, with zeros past the end.
+void CheckAgainstReference(const ImportCase& c, const std::vector<StepOutcome>& clean) {
+  const e2e::Reference reference(*c.written);
+  const int64_t frames = c.written->frames;
+  int64_t position = 0;    // where a continuing request starts
+  int64_t sequential = 0;  // where a sequential one starts
+  for (size_t i = 0; i < c.plan.size(); ++i) {
+    const Step& step = c.plan[i];
+    int64_t start = 0;
+    switch (step.kind) {
+      case StepKind::Import:
+        start = step.start >= 0 ? step.start : position;
+        position = std::min<int64_t>(start + step.count, frames);
+        break;
+      case StepKind::Sequential:
+        start = sequential;
+        sequential = std::min<int64_t>(start + step.count, frames);
+        break;
+      case StepKind::Reset:
+        sequential = 0;
+        continue;
+      default:
+        continue;
+    }
+    const Channels& got = clean[i].samples;
+    ASSERT_EQ(got.size(), c.written->OutputChannels()) << c.name << " step " << i;
+    for (uint32_t channel = 0; channel < got.size(); ++channel) {
+      for (uint32_t k = 0; k < step.count; ++k) {
+        ASSERT_EQ(driver::Bits(got[channel][k]), reference.Bits(start + k, channel))
+            << c.name << " step " << i << ": frame " << start + k << ", channel " << channel;
+      }
+    }
+  }
 }
 
 class FaultSweep : public e2e::PluginTest {
@@ -250,19 +344,26 @@ class FaultSweep : public e2e::PluginTest {
   int32_t baseline_ = 0;
 };
 
-TEST_F(FaultSweep, EveryOperationOfAnImportFailsInTurn) {
-  SweepCounts counts;
-  for (const ImportCase& c : ImportCases()) {
+TEST_F(FaultSweep, AnImportFailsOrDeliversTheCleanRunsSamples) {
+  Tallies tallies;
+  const std::vector<ImportCase> cases = ImportCases();
+  ASSERT_EQ(
+      std::count_if(cases.begin(), cases.end(), [](const ImportCase& c) { return c.written; }), 4)
+      << "the files libsndfile wrote are missing from " << e2e::FixtureDir();
+  for (const ImportCase& c : cases) {
     WriteSource(c.file);
     hostsim_set_multiple_sequences(c.oneChannelAtATime ? 1 : 0);
     hostsim_fault_reset();
     const auto clean = RunImport(plugin_.Entry(), path_, c.plan);
     ASSERT_EQ(clean.size(), c.plan.size()) << c.name << ": the clean run failed at step "
                                            << clean.size() - 1 << " with " << clean.back().result;
-    Sweep(hostsim_fault_count(HOSTSIM_OP_ANY), hostsim_fault_count(HOSTSIM_OP_READ), counts,
-          [&](const std::string& fault, Tally& tally) { CheckImportRun(c, clean, fault, tally); });
+    if (c.written) CheckAgainstReference(c, clean);
+    Sweep(CleanCounts::Now(), tallies,
+          [&](const FaultRule&, const std::string& fault, Tally& tally) {
+            CheckImportRun(c, clean, fault, tally);
+          });
   }
-  Report("import", counts);
+  Report("import", tallies);
 }
 
 struct TrimCase {
@@ -288,37 +389,44 @@ std::vector<TrimCase> TrimCases() {
   };
 }
 
-TEST_F(FaultSweep, EveryOperationOfATrimFailsInTurn) {
+TEST_F(FaultSweep, ATrimFailsAndLeavesNothingOrWritesTheCleanRunsFile) {
   const auto destination = dir_ / "trimmed.aif";
   const std::u16string destinationPath = fixtures::HostPath(destination);
   const std::set<int32_t> trimFailures = {ToInt(Result::OutOfMemory), ToInt(Result::WriteFailed),
                                           ToInt(Result::SourceHeaderUnreadable),
                                           ToInt(Result::SourceOpenFailed)};
-  SweepCounts counts;
+  Tallies tallies;
   for (const TrimCase& c : TrimCases()) {
     WriteSource(c.file);
     hostsim_fault_reset();
     ASSERT_EQ(driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0)
         << c.name;
-    const uint32_t operations = hostsim_fault_count(HOSTSIM_OP_ANY);
-    const uint32_t reads = hostsim_fault_count(HOSTSIM_OP_READ);
+    const CleanCounts counts = CleanCounts::Now();
     const Bytes clean = fixtures::ReadFile(destination);
-    Sweep(operations, reads, counts, [&](const std::string& fault, Tally& tally) {
+    Sweep(counts, tallies, [&](const FaultRule& rule, const std::string& fault, Tally& tally) {
+      std::filesystem::remove(destination);
       const int32_t result =
           driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count);
+      const uint32_t deletes = hostsim_fault_count(HOSTSIM_OP_DELETE);
+      hostsim_fault_reset();
       ++tally[result];
       if (result == 0) {
         EXPECT_EQ(fixtures::ReadFile(destination), clean)
             << c.name << fault << ": the trim succeeded with another file than a clean run";
       } else {
         EXPECT_EQ(trimFailures.count(result), 1u) << c.name << fault << ": answered " << result;
+        // Where the service fails the deletion too, the trim must still have
+        // asked for it: once before creating the file, once after failing.
+        const bool deletionFailed = rule.failsDeletes && deletes == 2;
+        EXPECT_TRUE(!std::filesystem::exists(destination) || deletionFailed)
+            << c.name << fault << ": a failed trim left its destination";
       }
       EXPECT_EQ(hostsim_live_files(), baseline_)
           << c.name << fault << ": a file object was left behind";
       EXPECT_EQ(fixtures::ReadFile(dir_ / "source.aif"), source_) << c.name << fault;
     });
   }
-  Report("trim", counts);
+  Report("trim", tallies);
 }
 
 }  // namespace
