@@ -103,6 +103,16 @@ TEST_F(FileLifecycle, DisposeAfterCloseFreesTheRest) {
   EXPECT_EQ(LiveFiles(), 0);
 }
 
+TEST_F(FileLifecycle, DisposeTakesAnyFileRefButMinusOneForAnOpenFile) {
+  // The host's value is its own: 0 still means a file object may be held.
+  auto opened = driver::Open(plugin_.Entry(), fixtures::HostPath(existing_));
+  ASSERT_EQ(LiveFiles(), 1);
+  opened.fileRef = 0;
+  EXPECT_EQ(driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData), 0);
+  EXPECT_EQ(opened.fileRef, -1);
+  EXPECT_EQ(LiveFiles(), 0);
+}
+
 TEST_F(FileLifecycle, NonAsciiPathOpens) {
   const auto path = dir_ / std::filesystem::path(u8"t\u00e9st-\u6f22\u5b57-\U0001F3B5.aif");
   fixtures::WriteFile(path, {1, 2, 3});
