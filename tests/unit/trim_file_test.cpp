@@ -381,9 +381,14 @@ TEST_F(TrimFileTest, RefusesASparseFileWhoseCommSizeClaimsFourGibibytes) {
     out.put('\0');
     ASSERT_TRUE(out.good());
   }
-  source_ = fixtures::ReadFile(sourcePath_);
-  EXPECT_EQ(Run(0, 5), Result::SourceHeaderUnreadable);
+  const auto size = std::filesystem::file_size(sourcePath_);
+  // Not Run: the source is not read back whole.
+  driver::TrimRequest request(sourcePath_, destinationPath_, 0, 5);
+  EXPECT_EQ(TrimFile(nullptr, request.sourceRecord(), request.trimRecord()),
+            Result::SourceHeaderUnreadable);
   EXPECT_FALSE(std::filesystem::exists(destinationPath_));
+  EXPECT_EQ(std::filesystem::file_size(sourcePath_), size);
+  EXPECT_EQ(hostsim_live_files(), baseline_);
 }
 
 // A source as ReadTrimSource leaves it: a COMM chunk of `ckSize`, frames of

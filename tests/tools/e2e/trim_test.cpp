@@ -61,7 +61,7 @@ TEST(Trim, ARangePastTheEndWritesNothing) {
   EXPECT_EQ(hvxtest::Listing(dir.path()), std::vector<std::string>{"source.aif"});
 }
 
-TEST(Trim, ATruncatedSourceIsPaddedWithSilenceAndSaysSo) {
+TEST(Trim, ARangePastTheSoundDataOfATruncatedSourceFails) {
   fixtures::TempDir dir;
   const auto source = dir / "cut.aif";
   // 1000 frames announced, 600 present.
@@ -70,23 +70,21 @@ TEST(Trim, ATruncatedSourceIsPaddedWithSilenceAndSaysSo) {
   auto bytes = fixtures::SimpleAiff(2, 16, 8000, samples);
   bytes.resize(bytes.size() - 400 * 4);
   fixtures::WriteFile(source, bytes);
-  const auto run = Hvxhost({"trim", source.string(), "500", "300", "-o", (dir / "t.aif").string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("truncated: 600 of 1000 frames present); the plug-in pads them with "
-                         "silence"),
-            std::string::npos)
-      << run.err;
-  const auto trimmed = hvxtest::ReadAudio(dir / "t.aif");
-  ASSERT_EQ(trimmed.info.frames, 300);
-  for (size_t c = 0; c < 2; ++c) {
-    EXPECT_NE(trimmed.channels[c][99], 0.0f);
-    EXPECT_EQ(std::vector<float>(trimmed.channels[c].begin() + 100, trimmed.channels[c].end()),
-              std::vector<float>(200));
+  for (const bool strict : {false, true}) {
+    std::vector<std::string> args = {"trim", source.string(), "500", "300", "-o",
+                                     (dir / "t.aif").string()};
+    if (strict) args.push_back("--strict");
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << strict;
+    EXPECT_NE(run.err.find("reach past the sound data (truncated: 600 of 1000 frames present"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.aif"));
   }
-  const auto strict = Hvxhost(
-      {"trim", source.string(), "500", "300", "--strict", "-o", (dir / "s.aif").string()});
-  EXPECT_EQ(strict.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir / "s.aif"));
+  // Frames the file holds are copied.
+  const auto held = Hvxhost({"trim", source.string(), "300", "300", "-o", (dir / "h.aif").string()});
+  ASSERT_EQ(held.status, 0) << held.err;
+  EXPECT_EQ(hvxtest::ReadAudio(dir / "h.aif").info.frames, 300);
 }
 
 }  // namespace

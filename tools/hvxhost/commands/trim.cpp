@@ -18,10 +18,11 @@ namespace {
 constexpr const char* kUsage =
     "usage: hvxhost trim FILE START COUNT -o OUT.aif [--strict] [--force]\n"
     "Has the plug-in write frames START to START + COUNT - 1 of FILE into a new\n"
-    "AIFF file, samples unchanged. Frames that a truncated file lacks are written\n"
-    "as silence, with a warning.\n"
+    "AIFF file, samples unchanged. Frames that a truncated file lacks cannot be\n"
+    "copied: such a range fails.\n"
     "  -o, --output PATH   the AIFF file to write; - for standard output\n"
-    "  --strict            a range past the sound data fails\n"
+    "  --strict            as for the other commands (a range past the sound data\n"
+    "                      fails without it too)\n"
     "  --force             replace a read-only OUT.aif\n";
 
 }  // namespace
@@ -55,11 +56,10 @@ int RunTrim(Arguments args) {
         throw Failure(PathText(path) + ": has " + std::to_string(info.frames) + " frames; " +
                       RangeText(start, count) + " lie past its end");
       }
+      // The plug-in copies only frames the file holds, and refuses the rest.
       if (header.hasCommon && uint64_t{start} + count > header.framesPresent) {
-        const std::string text = PathText(path) + ": " + RangeText(start, count) +
-                                 " reach past the sound data (" + header.TruncationText() + ")";
-        if (parsed->Has("strict")) throw Failure(text);
-        Warn(text + "; the plug-in pads them with silence");
+        throw Failure(PathText(path) + ": " + RangeText(start, count) +
+                      " reach past the sound data (" + header.TruncationText() + ")");
       }
       plugin.TrimFile(path, output.WriterPath(), start, count);
     }
