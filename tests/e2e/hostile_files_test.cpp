@@ -286,4 +286,28 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
   }
 }
 
+TEST_F(HostileFiles, Fl32SamplesAreFloatsWhateverTheSizeFieldSays) {
+  // Two channels of three frames, stored as big-endian floats.
+  const float values[] = {0.5f, -0.25f, 1.0f, -1.0f, 0.125f, 0.0f};
+  fixtures::Bytes stored;
+  for (float value : values) fixtures::AppendBe32(stored, driver::Bits(value));
+  for (int16_t sampleSize : {int16_t{0}, int16_t{-8}, int16_t{-32768}, int16_t{64}}) {
+    SCOPED_TRACE(sampleSize);
+    fixtures::WriteFile(source_, fixtures::SimpleAiff(2, sampleSize, 44100, stored, "fl32"));
+    driver::Session session(plugin_.Entry());
+    ASSERT_EQ(session.Open(fixtures::HostPath(source_)), 0);
+    const driver::FileInfo info = session.GetFileInfo();
+    ASSERT_EQ(info.result, 0);
+    EXPECT_EQ(info.sampleType, T::Float32BE);
+    EXPECT_EQ(info.frames, 3);
+    Channels out;
+    ASSERT_EQ(session.Import(0, 3, info.channels, out), 0);
+    ASSERT_EQ(out.size(), 2u);
+    for (uint32_t frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(out[0][frame], values[2 * frame]);
+      EXPECT_EQ(out[1][frame], values[2 * frame + 1]);
+    }
+  }
+}
+
 }  // namespace
