@@ -37,7 +37,7 @@ sanitizer_stage
 # the stand-in at once) in a ThreadSanitizer build; a report ends its test
 # with a failure. Only the programs that hold such tests are built: a program
 # with new ones joins TSAN_TARGETS.
-TSAN_TARGETS=(unit_tests)
+TSAN_TARGETS=(unit_tests concurrency_tests)
 tsan_stage() {
   log "ThreadSanitizer build and concurrency tests"
   cmake -S "$ROOT" -B "$BUILD/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_TSAN=ON >/dev/null
