@@ -2,14 +2,19 @@
 // OpenFile, GetFileInfo, audio requests whose ranges come from the input,
 // CheckTrim, TrimFile of a range, the trimmed file read back, CloseFile and
 // DisposePrivateData. Besides the sanitizers it checks what a host relies on:
-// answers from the result table, frames past the end delivered as zeros,
-// integer samples within full scale, the same frames read twice alike, a
-// trimmed file holding the source's frames, no file object left behind and
-// the source file unchanged.
+// answers from the result table, a description that agrees with the COMM
+// chunk, every delivered sample equal to a second, independent reading of the
+// bytes of the sound data (none from a file without it, none from past the
+// end of the file), frames past the end delivered as zeros, integer samples
+// within full scale, the same frames read twice alike, a trimmed file holding
+// the source's frames and no trim of a file without sound data, no file
+// object left behind and the source file unchanged. A fault in the file
+// service may turn any answer into a failure, never into wrong samples.
 //
 // Input: kOptionBytes option bytes, then the file.
 #include "aiff/aiff_layout.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reference_decoder.h"
 #include "hostsim/hostsim_control.h"
 #include "driver/session.h"
 
@@ -22,7 +27,8 @@ using driver::Channels;
 using driver::FileInfo;
 using driver::Session;
 
-constexpr size_t kOptionBytes = 16;
+constexpr size_t kOptionBytes = 17;
+constexpr size_t kFaultRun = 16;  // how long an injected fault lasts
 constexpr int kRequests = 4;
 constexpr uint32_t kMaxOutputChannels = 6;
 
@@ -110,7 +116,8 @@ class ImportRun {
       : options_(data, size, kOptionBytes),
         file_(data + options_.Used()),
         fileSize_(size - options_.Used()),
-        budget_(FrameBudget(fileSize_)) {}
+        budget_(FrameBudget(fileSize_)),
+        reference_(file_, fileSize_) {}
 
   void Run() {
     const auto source = fuzz::ScratchFile("source.aif");
@@ -135,6 +142,7 @@ class ImportRun {
                   "OpenFile of an existing file failed", opened);
       info_ = session.GetFileInfo(channelIndex_);
       CheckInfo(info_);
+      CheckAgainstReference(info_);
       for (int i = 0; i < kRequests; ++i) Request(session);
       if (!faulty_) Reread(session);
       const int32_t trimCheck = session.CheckTrim();
@@ -164,19 +172,64 @@ class ImportRun {
     fuzz::Check(info.frames >= 0 && info.frames <= 0xFFFFFFFFll, "frame count", info.frames);
   }
 
+  // Whether the host takes this file's channels one at a time.
+  bool OneChannel() const { return multipleSequences_ && reference_.channels() > 2; }
+
+  // A description must agree with the file's bytes, under a fault too.
+  void CheckAgainstReference(const FileInfo& info) {
+    if (!Described(info.result)) return;
+    const char* why = nullptr;
+    fuzz::Check(reference_.Describe(info.sampleType, why), why, info.sampleType);
+    fuzz::Check(info.frames == reference_.frames(), "the frame count is not the COMM chunk's",
+                info.frames, reference_.frames());
+    const uint32_t channels =
+        OneChannel() ? 1u : std::min<uint32_t>(static_cast<uint32_t>(reference_.channels()),
+                                               kMaxOutputChannels);
+    fuzz::Check(info.channels == channels, "the channel count is not the COMM chunk's",
+                info.channels, reference_.channels());
+  }
+
+  // Every frame delivered from the file is the sound data's, sample by sample.
+  void CheckSamples(const Channels& out, int64_t frame, uint32_t count) const {
+    const int64_t fromFile = std::clamp<int64_t>(info_.frames - frame, 0, count);
+    if (fromFile == 0) return;
+    fuzz::Check(reference_.data() != fuzz::ReferenceDecoder::Data::Missing,
+                "samples delivered from a file without sound data", frame, fromFile);
+    fuzz::Check(reference_.Decodable(), "samples of a width never decoded delivered", frame);
+    if (reference_.data() == fuzz::ReferenceDecoder::Data::Unknown) return;
+    for (size_t k = 0; k < out.size(); ++k) {
+      const int32_t stored = OneChannel() ? channelIndex_ : static_cast<int32_t>(k);
+      const bool silent = stored < 0 || stored >= reference_.channels();
+      for (int64_t i = 0; i < fromFile; ++i) {
+        const std::optional<uint32_t> first = reference_.SampleBits(frame + i, 0);
+        fuzz::Check(first.has_value(), "a frame delivered from past the end of the file",
+                    frame + i, info_.frames);
+        const uint32_t expected = silent ? 0u : *reference_.SampleBits(frame + i, stored);
+        uint32_t bits;
+        std::memcpy(&bits, &out[k][static_cast<size_t>(i)], sizeof bits);
+        fuzz::Check(bits == expected, "a delivered sample is not the sound data's", frame + i,
+                    static_cast<long long>(k));
+      }
+    }
+  }
+
   // Flags bits 1 and 2 choose a fault in the file service, bits 3 to 7 the
-  // operation it hits (from 1; 0 for none): a failure, or a read cut to 0 or
-  // 5 bytes. The host must then get a failure it can tell, or what a clean
-  // run gets, though not necessarily the same answers twice.
+  // operation it hits first (from 1; 0 for none): a failure, or a read cut to
+  // 0 or 5 bytes; option byte kFaultRun says for how many operations in a row
+  // (bits 0 to 2: 1 to 8) or, with bit 3, for every one from then on. The
+  // host must then get a failure it can tell, or what a clean run gets,
+  // though not necessarily the same answers twice.
   void InjectFault(uint8_t flags) {
     const auto nth = static_cast<uint32_t>(flags >> 3);
     const int kind = (flags >> 1) & 3;
     if (nth == 0 || kind == 0) return;
     faulty_ = true;
+    const uint8_t run = options_.At(kFaultRun);
+    const uint32_t times = (run & 8) != 0 ? 0u : (run & 7u) + 1u;
     if (kind == 1) {
-      hostsim_fault_fail(HOSTSIM_OP_ANY, nth, -77);
+      hostsim_fault_fail_run(HOSTSIM_OP_ANY, nth, times, -77);
     } else {
-      hostsim_fault_short_read(nth, kind == 2 ? 0 : 5);
+      hostsim_fault_short_run(HOSTSIM_OP_READ, nth, times, kind == 2 ? 0 : 5);
     }
   }
 
@@ -216,6 +269,7 @@ class ImportRun {
         // Asked again, the same file is described alike, by a new handler.
         const FileInfo again = session.GetFileInfo(channelIndex_);
         CheckInfo(again);
+        CheckAgainstReference(again);
         fuzz::Check(faulty_ || (again.result == info_.result && again.channels == info_.channels &&
                                 again.frames == info_.frames && again.sampleType == info_.sampleType),
                     "GetFileInfo answered differently the second time", again.result, info_.result);
@@ -258,6 +312,7 @@ class ImportRun {
       model_.positionKnown = frameKnown;
       if (frameKnown) {
         CheckDelivery(out, frame, count, info_);
+        CheckSamples(out, frame, count);
         model_.position = std::min(frame + static_cast<int64_t>(count), info_.frames);
         deliveries_.push_back(Delivery{frame, count, std::move(out)});
       }
@@ -294,6 +349,9 @@ class ImportRun {
     const int32_t result =
         driver::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
     fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
+    fuzz::Check(result != 0 || !reference_.NoSoundChunk() || !reference_.commRead() ||
+                    reference_.frames() == 0,
+                "a file of frames without sound data trimmed", count);
     if (result != 0 || !Described(info_.result) || faulty_) return;
 
     // The trimmed file is described like its source and holds its frames.
@@ -331,6 +389,7 @@ class ImportRun {
   bool multipleSequences_ = false;
   bool faulty_ = false;
   int32_t channelIndex_ = 0;
+  fuzz::ReferenceDecoder reference_;
   FileInfo info_;
   PositionModel model_;
   std::vector<Delivery> deliveries_;

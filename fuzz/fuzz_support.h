@@ -40,6 +40,7 @@ class OptionBytes {
   OptionBytes(const uint8_t* data, size_t size, size_t count)
       : data_(data), count_(size < count ? size : count) {}
   uint8_t Next() { return next_ < count_ ? data_[next_++] : 0; }
+  uint8_t At(size_t index) const { return index < count_ ? data_[index] : 0; }
   size_t Used() const { return count_; }
 
  private:
