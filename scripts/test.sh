@@ -64,8 +64,9 @@ windows_stage() {
 }
 windows_stage
 
-# A short fuzzing run of each target from its seeds; a crash, a leak or a
-# failed check of the target fails the stage. scripts/fuzz.sh runs long.
+# A short fuzzing run of each target from its seeds and the corpus kept in
+# fuzz/corpus/; a crash, a leak or a failed check of the target fails the
+# stage. scripts/fuzz.sh runs long.
 fuzz_smoke_stage() {
   log "Fuzzing smoke run, ${FUZZ_SECONDS:-45} s per target"
   fuzz_build
@@ -74,7 +75,7 @@ fuzz_smoke_stage() {
     corpus="$(mktemp -d)"
     if ! "$BUILD/fuzz/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-45}" -timeout=10 \
         -dict="$ROOT/fuzz/aiff.dict" -artifact_prefix="$BUILD/fuzz/crash-$target-" \
-        "$corpus" "$BUILD/fuzz/seeds/$target" >"$output" 2>&1; then
+        "$corpus" "$BUILD/fuzz/seeds/$target" "$ROOT/fuzz/corpus/$target" >"$output" 2>&1; then
       tail -n 60 "$output"
       rm -rf "$corpus"
       return 1
