@@ -20,7 +20,7 @@ log "building the fuzz targets"
 fuzz_build
 
 if [ "${1:-}" = keep ]; then
-  mkdir -p "$OUT/logs"
+  mkdir -p "$OUT/logs" "$OUT/crashes"
   for target in "${FUZZ_TARGETS[@]}"; do
     [ -d "$OUT/$target" ] || continue
     # The merge adds to its first folder what the others reach beyond it.
@@ -29,7 +29,9 @@ if [ "${1:-}" = keep ]; then
     cp "$KEPT/$target"/. "$base" -r 2>/dev/null || true
     before="$(mktemp)"
     ls "$base" | sort >"$before"
-    "$BUILD/fuzz/fuzz/fuzz_$target" -merge=1 -timeout=10 "$base" "$OUT/$target" \
+    # Inputs that fail on the way are left out, their reports in crashes/.
+    "$BUILD/fuzz/fuzz/fuzz_$target" -merge=1 -timeout=10 -artifact_prefix="$OUT/crashes/$target-" \
+      "$base" "$OUT/$target" \
       >"$OUT/logs/$target-merge.log" 2>&1 || true
     mkdir -p "$KEPT/$target"
     added=0
@@ -40,7 +42,7 @@ if [ "${1:-}" = keep ]; then
     echo "fuzz_$target: $added inputs added to fuzz/corpus/$target"
     rm -rf "$base" "$before"
   done
-  du -sh "$KEPT"
+  du -sh --apparent-size "$KEPT"
   exit 0
 fi
 

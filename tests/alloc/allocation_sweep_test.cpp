@@ -137,9 +137,11 @@ class AllocationSweep : public ::testing::Test {
     SCOPED_TRACE(scenario.name);
     // The first run also fills what the stand-in keeps once made.
     scenario.run(&xImportEntry);
+    const int64_t liveBefore = failing_new::Live();
     failing_new::Start(0);
     const Outcome clean = scenario.run(&FailingEntry);
     const uint64_t allocations = failing_new::Counted();
+    EXPECT_EQ(failing_new::Live(), liveBefore) << "allocations left behind";
     ASSERT_EQ(clean.answer, scenario.normal);
     ASSERT_TRUE(clean.recovered);
     std::cout << "[ sweep    ] " << scenario.name << ": " << allocations << " allocations\n";

@@ -46,15 +46,60 @@ bool Refuse() {
   return true;
 }
 
+// The blocks this operator new handed out and not yet freed: an open-addressed
+// table, so that keeping it allocates nothing. A block another module
+// allocated (a Windows DLL has its own operator new) is freed without being
+// counted.
+constexpr size_t kSlots = size_t{1} << 18;
+void* slots[kSlots];
+std::atomic_flag slotsBusy = ATOMIC_FLAG_INIT;
+
+size_t SlotOf(const void* p) {
+  return (reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - 18);
+}
+
+void Remember(void* p) {
+  while (slotsBusy.test_and_set(std::memory_order_acquire)) {
+  }
+  size_t i = SlotOf(p);
+  while (slots[i] != nullptr) i = (i + 1) % kSlots;
+  slots[i] = p;
+  slotsBusy.clear(std::memory_order_release);
+  live.fetch_add(1);
+}
+
+void Forget(void* p) {
+  while (slotsBusy.test_and_set(std::memory_order_acquire)) {
+  }
+  size_t i = SlotOf(p);
+  while (slots[i] != nullptr && slots[i] != p) i = (i + 1) % kSlots;
+  const bool found = slots[i] == p;
+  if (found) {
+    // Backward-shift deletion keeps every other block findable.
+    size_t hole = i;
+    for (size_t j = (i + 1) % kSlots; slots[j] != nullptr; j = (j + 1) % kSlots) {
+      const size_t home = SlotOf(slots[j]);
+      const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+      if (movable) {
+        slots[hole] = slots[j];
+        hole = j;
+      }
+    }
+    slots[hole] = nullptr;
+  }
+  slotsBusy.clear(std::memory_order_release);
+  if (found) live.fetch_sub(1);
+}
+
 void* Take(size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p != nullptr) live.fetch_add(1);
+  if (p != nullptr) Remember(p);
   return p;
 }
 
 void Give(void* p) {
   if (p == nullptr) return;
-  live.fetch_sub(1);
+  Forget(p);
   std::free(p);
 }
 
