@@ -74,7 +74,7 @@ TEST_F(ResultNumbers, EveryResultByTheNumberAndNameTheHostSees) {
          return driver::ImportAudio(t.entry(), request);
        }},
       {2, "FileUnreadable",
-       [](ResultNumbers& t) { return driver::Open(t.entry(), t.Missing()).result; }},
+       [](ResultNumbers& t) { return Session(t.entry()).Open(t.Missing()); }},
       {3, "UnsupportedSelector", [](ResultNumbers& t) { return t.Call(45u); }},
       {4, "OutOfMemory", nullptr},
       {18, "MoreChannelsFollow", [](ResultNumbers& t) { return t.ChannelInfo(0); }},
