@@ -179,7 +179,8 @@ class ImportRun {
   void CheckAgainstReference(const FileInfo& info) {
     if (!Described(info.result)) return;
     const char* why = nullptr;
-    fuzz::Check(reference_.Describe(info.sampleType, why), why, info.sampleType);
+    const bool agrees = reference_.Describe(info.sampleType, why);
+    fuzz::Check(agrees, why, info.sampleType);
     fuzz::Check(info.frames == reference_.frames(), "the frame count is not the COMM chunk's",
                 info.frames, reference_.frames());
     const uint32_t channels =
