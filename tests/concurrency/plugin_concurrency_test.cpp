@@ -42,7 +42,9 @@ struct SoundFile {
   std::filesystem::path path;
   std::vector<float> reference;  // libsndfile's reading, interleaved
 
-  uint32_t Delivered() const { return std::min<uint32_t>(static_cast<uint32_t>(channels), kDelivered); }
+  uint32_t Delivered() const {
+    return std::min<uint32_t>(static_cast<uint32_t>(channels), kDelivered);
+  }
   // Frame f of stored channel c as the host must receive it: +0.0 past the end.
   float Sample(int64_t frame, uint32_t channel) const {
     if (frame < 0 || frame >= frames) return 0.0f;
@@ -237,8 +239,9 @@ TEST(PluginConcurrency, ReadersTrimmerAndDescriberAtOnceGetLibsndfilesSamples) {
   std::vector<std::thread> readers;
   for (int t = 0; t < kReaders; ++t) {
     // Readers 0 to 4 take one file each, 5 to 7 a second reader of files 0 to 2.
-    readers.emplace_back(Read, std::cref(files[static_cast<size_t>(t) % files.size()]),
-                         static_cast<unsigned>(t + 1), std::ref(readerErrors[static_cast<size_t>(t)]));
+    const auto index = static_cast<size_t>(t);
+    readers.emplace_back(Read, std::cref(files[index % files.size()]),
+                         static_cast<unsigned>(t + 1), std::ref(readerErrors[index]));
   }
   for (std::thread& reader : readers) reader.join();
   trimmer.join();

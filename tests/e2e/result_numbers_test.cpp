@@ -28,8 +28,8 @@ class ResultNumbers : public e2e::PluginTest {
   }
   std::u16string Missing() const { return (dir_ / "missing.aif").u16string(); }
   std::u16string Pcm16(uint32_t frames, int16_t channels = 2) {
-    return Write("pcm16.aif", fixtures::SimpleAiff(channels, 16, 44100.0,
-                                                   Bytes(frames * 2u * static_cast<uint32_t>(channels), 0x21)));
+    const Bytes samples(frames * 2u * static_cast<uint32_t>(channels), 0x21);
+    return Write("pcm16.aif", fixtures::SimpleAiff(channels, 16, 44100.0, samples));
   }
   // GetFileInfo, then one ImportAudio of `count` frames from `start`.
   int32_t ImportFrom(const std::u16string& path, int64_t start, uint32_t count) {
