@@ -16,10 +16,8 @@ void CheckSearch(ZUT::File& file, const uint8_t* data, size_t size, uint32_t id,
   uint8_t image[aiff::comm::kImageSize];
   const int32_t found = FindChunk(file, id, image, count);
   fuzz::Check(found >= 0, "a search failed without a failing read", found);
-  const auto expected = fuzz::WalkInMemory(data, size, id, count);
-  if (expected.has_value()) {
-    fuzz::Check(static_cast<uint32_t>(found) == *expected, "search result", found, *expected);
-  }
+  const uint32_t expected = fuzz::WalkInMemory(data, size, id, count);
+  fuzz::Check(static_cast<uint32_t>(found) == expected, "search result", found, expected);
   if (found > 0) {
     const auto at = static_cast<size_t>(found);
     fuzz::Check(at + count <= size && std::memcmp(image, data + at, count) == 0,
@@ -75,16 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(ReadCommonChunk(file, image) == 0, "ReadCommonChunk failed without a failing read");
 
   const int32_t soundData = FindSoundDataOffset(file);
-  const auto ssnd = fuzz::WalkInMemory(data, size, aiff::kSsnd, aiff::ssnd::kImageSize);
-  if (ssnd.has_value() && *ssnd > 0) {
+  const uint32_t ssnd = fuzz::WalkInMemory(data, size, aiff::kSsnd, aiff::ssnd::kImageSize);
+  if (ssnd > 0) {
     // Past 4 GiB the sum does not wrap: it is out of reach like 2 GiB and more.
     const uint64_t start =
-        uint64_t{*ssnd} + be32(data + *ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize;
+        uint64_t{ssnd} + be32(data + ssnd + aiff::ssnd::kOffset) + aiff::ssnd::kImageSize;
     const int32_t expected = start > 0xFFFFFFFFull
                                  ? std::numeric_limits<int32_t>::min()
                                  : static_cast<int32_t>(static_cast<uint32_t>(start));
     fuzz::Check(soundData == expected, "sound data offset", soundData, expected);
-  } else if (ssnd.has_value()) {
+  } else {
     fuzz::Check(soundData == 0, "a sound data offset without SSND", soundData);
   }
   return 0;

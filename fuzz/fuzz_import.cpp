@@ -100,9 +100,9 @@ struct PositionModel {
 // The frame-size estimate that bounds a trim's range, from the first COMM
 // chunk; a sample is taken as 4 bytes at least, which covers "fl32".
 uint64_t FrameBytesBound(const uint8_t* file, size_t size) {
-  const auto comm = fuzz::WalkInMemory(file, size, aiff::kComm, aiff::comm::kSampleSize + 2);
-  if (!comm.has_value() || *comm == 0) return 1;
-  const uint8_t* image = file + *comm;
+  const uint32_t comm = fuzz::WalkInMemory(file, size, aiff::kComm, aiff::comm::kSampleSize + 2);
+  if (comm == 0) return 1;
+  const uint8_t* image = file + comm;
   const int channels = static_cast<int16_t>(be16(image + aiff::comm::kNumChannels));
   const int bits = static_cast<int16_t>(be16(image + aiff::comm::kSampleSize));
   const uint64_t sampleBytes =
@@ -194,10 +194,9 @@ class ImportRun {
   void CheckSamples(const Channels& out, int64_t frame, uint32_t count) const {
     const int64_t fromFile = std::clamp<int64_t>(info_.frames - frame, 0, count);
     if (fromFile == 0) return;
-    fuzz::Check(reference_.data() != fuzz::ReferenceDecoder::Data::Missing,
-                "samples delivered from a file without sound data", frame, fromFile);
+    fuzz::Check(reference_.HasSoundData(), "samples delivered from a file without sound data",
+                frame, fromFile);
     fuzz::Check(reference_.Decodable(), "samples of a width never decoded delivered", frame);
-    if (reference_.data() == fuzz::ReferenceDecoder::Data::Unknown) return;
     for (size_t k = 0; k < out.size(); ++k) {
       const int32_t stored = OneChannel() ? channelIndex_ : static_cast<int32_t>(k);
       const bool silent = stored < 0 || stored >= reference_.channels();

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,18 +48,19 @@ class OptionBytes {
   size_t next_ = 0;
 };
 
-// The offset of the first chunk `id` in walk order, 0 when the walk ends
-// without it; nullopt where the walk would pass 2^32, which the plug-in may
-// end in more than one sound way.
-inline std::optional<uint32_t> WalkInMemory(const uint8_t* data, size_t size, uint32_t id,
-                                            uint32_t count) {
-  uint64_t offset = aiff::chunk::kFirst;
-  while (offset + count <= size) {
+// The offset of the first chunk `id` in walk order, reading `count` bytes at
+// each chunk start; 0 when the walk ends without it. Offsets are 32-bit and
+// wrap; a next chunk at or before the current one ends the walk.
+inline uint32_t WalkInMemory(const uint8_t* data, size_t size, uint32_t id, uint32_t count) {
+  uint32_t offset = aiff::chunk::kFirst;
+  while (uint64_t{offset} + count <= size) {
     const uint8_t* header = data + offset;
-    if (be32(header) == id) return static_cast<uint32_t>(offset);
+    if (be32(header) == id) return offset;
     const uint32_t ckSize = be32(header + aiff::chunk::kCkSize);
-    offset += aiff::chunk::kHeaderSize + uint64_t{ckSize} + (ckSize & 1u);
-    if (offset > 0xFFFFFFFFull) return std::nullopt;
+    const auto next = static_cast<uint32_t>(offset + aiff::chunk::kHeaderSize + uint64_t{ckSize} +
+                                            (ckSize & 1u));
+    if (next <= offset) return 0;
+    offset = next;
   }
   return 0;
 }

@@ -17,38 +17,30 @@ namespace fuzz {
 
 class ReferenceDecoder {
  public:
-  enum class Data {
-    Unknown,  // the walk would pass 2^32, which may end more than one sound way
-    Missing,  // no SSND chunk whose header and offset field can be read
-    Found,
-  };
-
   ReferenceDecoder(const uint8_t* file, size_t size) : file_(file), size_(size) {
-    const std::optional<uint32_t> comm =
-        WalkInMemory(file, size, aiff::kComm, aiff::chunk::kHeaderSize);
-    if (comm.has_value() && *comm != 0 && *comm + aiff::comm::kSampleSize + 2 <= size) {
-      const uint8_t* fields = file + *comm;
+    const uint32_t comm = WalkInMemory(file, size, aiff::kComm, aiff::chunk::kHeaderSize);
+    if (comm != 0 && uint64_t{comm} + aiff::comm::kSampleSize + 2 <= size) {
+      const uint8_t* fields = file + comm;
       commRead_ = true;
       channels_ = static_cast<int16_t>(be16(fields + aiff::comm::kNumChannels));
       frames_ = be32(fields + aiff::comm::kNumSampleFrames);
       bits_ = static_cast<int16_t>(be16(fields + aiff::comm::kSampleSize));
     }
-    const std::optional<uint32_t> ssnd = WalkInMemory(file, size, aiff::kSsnd, aiff::ssnd::kImageSize);
-    if (!ssnd.has_value()) return;
-    if (*ssnd == 0) {
-      data_ = Data::Missing;
-      return;
+    const uint32_t ssnd = WalkInMemory(file, size, aiff::kSsnd, aiff::ssnd::kImageSize);
+    if (ssnd != 0) {
+      dataOffset_ =
+          uint64_t{ssnd} + aiff::ssnd::kImageSize + be32(file + ssnd + aiff::ssnd::kOffset);
     }
-    data_ = Data::Found;
-    dataOffset_ = uint64_t{*ssnd} + aiff::ssnd::kImageSize + be32(file + *ssnd + aiff::ssnd::kOffset);
   }
 
-  Data data() const { return data_; }
+  // Whether an SSND chunk whose header and offset field can be read was found.
+  bool HasSoundData() const { return dataOffset_ != 0; }
 
   // Whether no walk, however little it reads at a chunk start, meets an SSND
   // chunk: a file no reader or copy can take sound data from.
   bool NoSoundChunk() const {
-    return data_ == Data::Missing && WalkInMemory(file_, size_, aiff::kSsnd, aiff::chunk::kHeaderSize) == 0;
+    return !HasSoundData() &&
+           WalkInMemory(file_, size_, aiff::kSsnd, aiff::chunk::kHeaderSize) == 0;
   }
 
   // Takes the sample type a description reported; false where it or the
@@ -125,7 +117,6 @@ class ReferenceDecoder {
 
   const uint8_t* file_;
   size_t size_;
-  Data data_ = Data::Unknown;
   uint64_t dataOffset_ = 0;
   bool commRead_ = false;
   int32_t channels_ = 0;
