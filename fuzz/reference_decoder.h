@@ -80,7 +80,7 @@ class ReferenceDecoder {
         value = Scaled(static_cast<int16_t>(p[0] << 8 | p[1]), 15);
         break;
       case kInt24BE:
-        // Sign-extended from the top byte; 24 bits of magnitude.
+        // The top byte carries the sign.
         value = Scaled((static_cast<int8_t>(p[0]) * 65536) | (p[1] << 8) | p[2], 23);
         break;
       case kInt32BE:
