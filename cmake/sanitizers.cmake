@@ -33,7 +33,4 @@ if(DZ_FUZZ)
     message(FATAL_ERROR "DZ_FUZZ needs clang (libFuzzer)")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
-  # clang's -Wconversion also takes in sign conversions, which gcc's, the
-  # project's warning set, leaves out.
-  add_compile_options(-Wno-sign-conversion)
 endif()
