@@ -29,8 +29,8 @@ void PrintUsage(std::ostream& out) {
     out << "  " << command.name << std::string(10 - std::strlen(command.name), ' ')
         << command.summary << "\n";
   }
-  out << "\n'hvxhost COMMAND --help' describes a command. Exit status: 0 success, 1 failure,\n"
-         "2 bad usage.\n";
+  out << "\n'hvxhost COMMAND --help' describes a command; 'hvxhost --version' prints the\n"
+         "version. Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -40,6 +40,10 @@ int Run(const std::vector<std::string>& args) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(std::cout);
+    return kSuccess;
+  }
+  if (args[0] == "--version") {
+    std::cout << "hvxhost " << HVXHOST_VERSION << "\n";
     return kSuccess;
   }
   for (const Command& command : kCommands) {

@@ -1,0 +1,29 @@
+# cmake --install: the plug-in, the stand-in it imports and hvxhost in the
+# conventional folders. Windows keeps programs and DLLs side by side, as its
+# loader expects; elsewhere the plug-in has a folder of its own under lib/ and
+# finds libhostsim there.
+include(GNUInstallDirs)
+if(WIN32)
+  set(DZ_INSTALL_PLUGINDIR ${CMAKE_INSTALL_BINDIR})
+  set(DZ_INSTALL_READMEDIR .)
+else()
+  set(DZ_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/DeduroziZodi)
+  set(DZ_INSTALL_READMEDIR ${CMAKE_INSTALL_DOCDIR})
+  set_target_properties(DeduroziZodi PROPERTIES INSTALL_RPATH $ORIGIN/..)
+  set_target_properties(hvxhost PROPERTIES INSTALL_RPATH $ORIGIN/../${CMAKE_INSTALL_LIBDIR})
+endif()
+install(TARGETS DeduroziZodi LIBRARY DESTINATION ${DZ_INSTALL_PLUGINDIR})
+install(TARGETS hostsim hvxhost
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  # The stand-in's import library serves only this project's own build.
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_READMEDIR})
+
+# cpack: a ZIP of what is installed, named with the version and the system,
+# e.g. DeduroziZodi-1.0.0-win64.zip.
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_VENDOR "DeduroziZodi")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "AIFF and AIFF-C import plug-in")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+include(CPack)
