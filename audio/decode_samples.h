@@ -4,6 +4,7 @@
 
 #include "audio/sample_formats.h"
 #include "audio/sample_formats_sse2.h"
+#include "host/compiler.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace sample {
 // fixed runs of lanes, which the compiler vectorises at -O2 (its cost model
 // refuses loops that need a scalar tail).
 template <typename Format>
-void DecodeSamples(const uint8_t* __restrict source, float* __restrict destination, uint32_t count) {
+void DecodeSamples(const uint8_t* DZ_RESTRICT source, float* DZ_RESTRICT destination, uint32_t count) {
   constexpr uint32_t w = Format::sizeInBytes;
   uint32_t k = 0;
   if constexpr (requires { ReadFour(Format{}, source, destination); }) {

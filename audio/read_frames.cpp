@@ -1,5 +1,6 @@
 #include "audio/read_frames.h"
 
+#include "host/compiler.h"
 #include "host/result.h"
 
 #include <algorithm>
@@ -23,10 +24,10 @@ int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t
   // A target or a size the file service cannot take fails like a seek.
   uint64_t byteCount = 0;
   int64_t target = 0;
-  if (__builtin_mul_overflow(frameBytes, uint64_t{framesWanted}, &byteCount) ||
+  if (compiler::MulOverflows(frameBytes, uint64_t{framesWanted}, byteCount) ||
       byteCount > std::numeric_limits<uint32_t>::max() ||
-      __builtin_mul_overflow(static_cast<int64_t>(frameBytes), startFrame, &target) ||
-      __builtin_add_overflow(target, int64_t{handler.dataOffset}, &target)) {
+      compiler::MulOverflows(static_cast<int64_t>(frameBytes), startFrame, target) ||
+      compiler::AddOverflows(target, int64_t{handler.dataOffset}, target)) {
     return ToInt(Result::SeekFailed);
   }
   if (file.SetFilePointer(target, ZUT::FilePointerMoveMethod::Begin) < 0) {

@@ -6,6 +6,7 @@
 
 #include "audio/decode_samples.h"
 #include "audio/sample_formats_avx2.h"
+#include "host/compiler.h"
 
 #if DZ_X86_SIMD
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "audio/sample_formats.h"
-#include "audio/simd_x86.h"
+#include "host/compiler.h"
 
 #if DZ_X86_SIMD
 

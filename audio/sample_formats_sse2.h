@@ -4,9 +4,9 @@
 #pragma once
 
 #include "audio/sample_formats.h"
+#include "host/compiler.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if DZ_X86_SIMD
 
 namespace sample {
 

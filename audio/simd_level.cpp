@@ -1,6 +1,6 @@
 #include "audio/simd_level.h"
 
-#include "audio/simd_x86.h"
+#include "host/compiler.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +11,7 @@ namespace {
 #if DZ_X86_SIMD
 // Asked once: the answer cannot change while the process runs.
 bool CpuHasAvx2() {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
+  static const bool avx2 = compiler::CpuHasAvx2();
   return avx2;
 }
 #endif

@@ -2,12 +2,10 @@
 // stand-in implements is imported from its shared library.
 #pragma once
 
-#if defined(_WIN32)
-#  if defined(HOSTSIM_BUILDING)
-#    define HOST_API __declspec(dllexport)
-#  else
-#    define HOST_API __declspec(dllimport)
-#  endif
+#include "host/compiler.h"
+
+#if defined(HOSTSIM_BUILDING)
+#  define HOST_API DZ_EXPORT
 #else
-#  define HOST_API __attribute__((visibility("default")))
+#  define HOST_API DZ_IMPORT
 #endif

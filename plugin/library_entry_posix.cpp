@@ -22,9 +22,13 @@ constexpr ZUT::ResourceTable kResources = {kEntries, std::size(kEntries)};
 #undef DZ_RESOURCE_BYTES
 #undef DZ_PAIR
 
-// A failure leaves pluginModule empty; the library loads all the same.
-__attribute__((constructor)) void LibraryLoaded() {
+// Runs when the library is loaded, as the initializer of a namespace-scope
+// object; pluginModule is constant-initialized, so it is ready before. A
+// failure leaves pluginModule empty; the library loads all the same.
+bool LibraryLoaded() {
   ZUT::Module::Create(const_cast<ZUT::ResourceTable*>(&kResources), pluginModule);
+  return true;
 }
+[[maybe_unused]] const bool kLoaded = LibraryLoaded();
 
 }  // namespace
