@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 
 log "Linux build"
-configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure_and_build linux
 
 log "benchmarks"
 "$BUILD/linux/bench/dz_bench" "$@"

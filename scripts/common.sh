@@ -2,7 +2,9 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${BUILD:-$ROOT/build}"
+# The build folders are those of CMakePresets.json: build/linux, build/asan,
+# build/windows, build/fuzz.
+BUILD="$ROOT/build"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Debian packages the build, the tests, the demo and the benchmarks use.
@@ -26,22 +28,25 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build PRESET [build options...]: a configuration of
+# CMakePresets.json, configured and built.
 configure_and_build() {
-  local dir="$1"
+  local preset="$1"
   shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  (cd "$ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$JOBS" "$@")
 }
 
-# The fuzz targets, built with clang and libFuzzer in their own directory, and
-# the seed corpus they start from. Only they are built there: they reach the
-# plug-in's code in process.
+# run_tests PRESET: its build's tests.
+run_tests() {
+  (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
+}
+
+# The fuzz targets, built with clang and libFuzzer in their own directory
+# (preset fuzz, or ci-fuzz), and the seed corpus they start from. Only they are
+# built there: they reach the plug-in's code in process.
 FUZZ_TARGETS=(import chunks)
 fuzz_build() {
-  cmake -S "$ROOT" -B "$BUILD/fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_FUZZ=ON -DDZ_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$BUILD/fuzz" -j "$JOBS" --target fuzz_seeds "${FUZZ_TARGETS[@]/#/fuzz_}"
+  configure_and_build "${1:-fuzz}"
   rm -rf "$BUILD/fuzz/seeds"
   "$BUILD/fuzz/fuzz/fuzz_seeds" "$BUILD/fuzz/seeds" >/dev/null
 }

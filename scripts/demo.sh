@@ -8,8 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing
 
 log "building the plug-in and hvxhost"
-cmake -S "$ROOT" -B "$BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD/linux" -j "$JOBS" --target hvxhost >/dev/null
+configure_and_build linux --target hvxhost >/dev/null
 HVXHOST="$BUILD/linux/hvxhost"
 
 OUT="$BUILD/demo"

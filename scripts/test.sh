@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Every test: installs what is missing, builds, runs the whole suite.
+# Every test: installs what is missing, builds the configurations of
+# CMakePresets.json with warnings as errors (the ci-* presets), runs the whole
+# suite, and packages the Windows build.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
 
 log "Linux build and tests"
-configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS"
+configure_and_build ci-linux
+run_tests ci-linux
+
+log "Linux install"
+rm -rf "$BUILD/linux/staged"
+cmake --install "$BUILD/linux" --prefix "$BUILD/linux/staged" >/dev/null
+"$BUILD/linux/staged/bin/hvxhost" --version
+"$BUILD/linux/staged/bin/hvxhost" info --plugin "$BUILD/linux/staged/lib/DeduroziZodi/DeduroziZodi.hvx" \
+  "$BUILD/linux/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
 
 # The conversions and the differential tests again with every conversion held
 # to each lower SIMD level (the run above uses the highest the CPU has).
@@ -23,15 +32,11 @@ sed -n '/^Goals/,$p' "$BUILD/bench-quick.txt"
 # The whole suite again with the plug-in, the stand-in and the tests built
 # with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer; any
 # finding ends its test with a failure, and so does an allocation of more than
-# 1 GiB, which no test needs and a file's sizes must not cause.
-sanitizer_stage() {
-  log "Sanitizer build and tests"
-  configure_and_build "$BUILD/asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_SANITIZE=ON
-  ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:max_allocation_size_mb=1024 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$BUILD/asan" --output-on-failure -j "$JOBS"
-}
-sanitizer_stage
+# 1 GiB, which no test needs and a file's sizes must not cause (the test
+# preset's environment).
+log "Sanitizer build and tests"
+configure_and_build ci-asan
+run_tests ci-asan
 
 # The tests whose names hold "Concurrency" (many threads using the plug-in and
 # the stand-in at once) in a ThreadSanitizer build; a report ends its test
@@ -49,18 +54,25 @@ tsan_stage
 
 # The same suite for Windows: cross-built with mingw-w64, every test program
 # run under Wine in a prefix inside the build folder, which the first program
-# to run creates.
+# to run creates; the build writes its differential fixtures with a writer
+# built for this machine. Then the ZIP package, unpacked and run.
 windows_stage() {
   log "Windows build and tests, under Wine"
   export WINEDEBUG=-all
-  configure_and_build "$BUILD/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
-  # The differential fixtures are written by the Linux build, with
-  # libsndfile; the Windows programs read them through Wine's name of that folder.
-  DZ_FIXTURE_DIR="$("$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" \
-    winepath -w "$BUILD/linux/tests/aiff_fixtures" | tr -d '\r')"
-  export DZ_FIXTURE_DIR
-  ctest --test-dir "$BUILD/windows" --output-on-failure -j "$JOBS"
+  configure_and_build ci-windows
+  run_tests ci-windows
+
+  log "Windows package"
+  (cd "$BUILD/windows" && cpack >/dev/null)
+  local package unpacked
+  package="$(ls "$BUILD"/windows/DeduroziZodi-*-win64.zip)"
+  unpacked="$(mktemp -d)"
+  (cd "$unpacked" && cmake -E tar xf "$package")
+  echo "$(basename "$package"):"
+  (cd "$unpacked" && find . -type f | sort | sed 's|^\./|  |')
+  "$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" "$unpacked"/*/bin/hvxhost.exe info \
+    "Z:$BUILD/windows/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
+  rm -rf "$unpacked"
 }
 windows_stage
 
@@ -69,7 +81,7 @@ windows_stage
 # stage. scripts/fuzz.sh runs long.
 fuzz_smoke_stage() {
   log "Fuzzing smoke run, ${FUZZ_SECONDS:-45} s per target"
-  fuzz_build
+  fuzz_build ci-fuzz
   for target in "${FUZZ_TARGETS[@]}"; do
     local corpus output="$BUILD/fuzz/smoke-$target.log"
     corpus="$(mktemp -d)"
