@@ -26,6 +26,12 @@ TEST(Commands, HelpOnEveryCommand) {
   EXPECT_EQ(Hvxhost({"--help"}).status, 0);
 }
 
+TEST(Commands, VersionIsTheProjects) {
+  const auto run = Hvxhost({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "hvxhost " DZ_PROJECT_VERSION "\n");
+}
+
 TEST(Commands, BadUsageExitsWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
