@@ -40,15 +40,13 @@ run_tests ci-asan
 
 # The tests whose names hold "Concurrency" (many threads using the plug-in and
 # the stand-in at once) in a ThreadSanitizer build; a report ends its test
-# with a failure. Only the programs that hold such tests are built: a program
-# with new ones joins TSAN_TARGETS.
-TSAN_TARGETS=(unit_tests concurrency_tests)
+# with a failure (the test preset's filter and environment). Only the programs
+# that hold such tests are built: a program with new ones joins the targets of
+# the tsan build preset.
 tsan_stage() {
   log "ThreadSanitizer build and concurrency tests"
-  cmake -S "$ROOT" -B "$BUILD/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDZ_TSAN=ON >/dev/null
-  cmake --build "$BUILD/tsan" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
-  TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1 \
-    ctest --test-dir "$BUILD/tsan" -R Concurrency --no-tests=error --output-on-failure -j "$JOBS"
+  configure_and_build ci-tsan
+  run_tests ci-tsan
 }
 tsan_stage
 
