@@ -3,7 +3,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The build folders are those of CMakePresets.json: build/linux, build/asan,
-# build/windows, build/fuzz.
+# build/tsan, build/windows, build/fuzz.
 BUILD="$ROOT/build"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
@@ -44,7 +44,7 @@ run_tests() {
 # The fuzz targets, built with clang and libFuzzer in their own directory
 # (preset fuzz, or ci-fuzz), and the seed corpus they start from. Only they are
 # built there: they reach the plug-in's code in process.
-FUZZ_TARGETS=(import chunks)
+FUZZ_TARGETS=(import chunks)  # as in the fuzz build preset
 fuzz_build() {
   configure_and_build "${1:-fuzz}"
   rm -rf "$BUILD/fuzz/seeds"
