@@ -20,9 +20,8 @@ done
 install_missing
 
 log "Linux and Windows builds"
-configure_and_build "$BUILD/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-configure_and_build "$BUILD/windows" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake"
+configure_and_build linux
+configure_and_build windows
 
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT

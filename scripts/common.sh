@@ -36,9 +36,11 @@ configure_and_build() {
   (cd "$ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$JOBS" "$@")
 }
 
-# run_tests PRESET: its build's tests.
+# run_tests PRESET [ctest options...]: its build's tests.
 run_tests() {
-  (cd "$ROOT" && ctest --preset "$1" -j "$JOBS")
+  local preset="$1"
+  shift
+  (cd "$ROOT" && ctest --preset "$preset" -j "$JOBS" "$@")
 }
 
 # The fuzz targets, built with clang and libFuzzer in their own directory

@@ -21,7 +21,7 @@ cmake --install "$BUILD/linux" --prefix "$BUILD/linux/staged" >/dev/null
 # to each lower SIMD level (the run above uses the highest the CPU has).
 for level in scalar sse2; do
   log "Linux conversions and differential tests at SIMD level $level"
-  DZ_SIMD_LEVEL=$level ctest --test-dir "$BUILD/linux" --output-on-failure -j "$JOBS" \
+  DZ_SIMD_LEVEL=$level run_tests ci-linux \
     -R '^(DifferentialImport|FrameConvert|SimdLevelCap|SimdVariants|Delivery|Sequential|LoadBlockTest|RequestAllocation|FaultSweep|HostileFiles)\.'
 done
 
