@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -53,9 +54,17 @@ bool Refused(const std::string& path, bool forDelete, uint32_t access, uint32_t 
   });
 }
 
-bool OsPath(const ZUT::UTF16String& path, std::string& out) {
-  return hostsim::Utf16ToUtf8(path, out, true) && !out.empty() &&
-         out.find('\0') == std::string::npos;
+// The path as the system takes it: 0, -EINVAL when it is empty, holds a NUL
+// or is not valid UTF-16, -ENOMEM when it cannot be built. A host service
+// reports failure by its result, never by throwing.
+int32_t OsPath(const ZUT::UTF16String& path, std::string& out) noexcept {
+  try {
+    const bool valid = hostsim::Utf16ToUtf8(path, out, true) && !out.empty() &&
+                       out.find('\0') == std::string::npos;
+    return valid ? 0 : -EINVAL;
+  } catch (const std::bad_alloc&) {
+    return -ENOMEM;
+  }
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
   if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE).failure) return fault;
   Close();
   std::string osPath;
-  if (!OsPath(path, osPath)) return -EINVAL;
+  if (const int32_t failure = OsPath(path, osPath)) return failure;
 
   int flags = 0;
   const bool reads = access & FileAccessFlags::Read;
@@ -111,7 +120,7 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
 int32_t File::Delete(const UTF16String& path) {
   if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE).failure) return fault;
   std::string osPath;
-  if (!OsPath(path, osPath)) return -EINVAL;
+  if (const int32_t failure = OsPath(path, osPath)) return failure;
   std::lock_guard<std::mutex> lock(opensMutex);
   if (Refused(osPath, true, 0, 0)) return kSharingViolation;
   return ::unlink(osPath.c_str()) == 0 ? 0 : Failure();

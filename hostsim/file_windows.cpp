@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 
 namespace {
@@ -21,15 +22,21 @@ int32_t LastFailure() { return Failure(::GetLastError()); }
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // The path as the platform takes it: refused when empty, holding a NUL, or
-// not valid UTF-16 (a lone surrogate).
-bool OsPath(const ZUT::UTF16String& path, std::wstring& out) {
-  std::string utf8;
-  if (path.empty() || path.find(u'\0') != ZUT::UTF16String::npos ||
-      !hostsim::Utf16ToUtf8(path, utf8, true)) {
-    return false;
+// not valid UTF-16 (a lone surrogate), and failed when it cannot be built for
+// lack of memory. A host service reports failure by its result, never by
+// throwing.
+int32_t OsPath(const ZUT::UTF16String& path, std::wstring& out) noexcept {
+  try {
+    std::string utf8;
+    if (path.empty() || path.find(u'\0') != ZUT::UTF16String::npos ||
+        !hostsim::Utf16ToUtf8(path, utf8, true)) {
+      return Failure(ERROR_INVALID_NAME);
+    }
+    out.assign(path.begin(), path.end());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return Failure(ERROR_NOT_ENOUGH_MEMORY);
   }
-  out.assign(path.begin(), path.end());
-  return true;
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
   if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CREATE).failure) return fault;
   Close();
   std::wstring osPath;
-  if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
+  if (const int32_t failure = OsPath(path, osPath)) return failure;
 
   DWORD desired = 0;
   if (access & FileAccessFlags::Read) desired |= GENERIC_READ;
@@ -70,7 +77,7 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
 int32_t File::Delete(const UTF16String& path) {
   if (const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_DELETE).failure) return fault;
   std::wstring osPath;
-  if (!OsPath(path, osPath)) return Failure(ERROR_INVALID_NAME);
+  if (const int32_t failure = OsPath(path, osPath)) return failure;
   return ::DeleteFileW(osPath.c_str()) ? 0 : LastFailure();
 }
 

@@ -7,6 +7,7 @@
 #include "driver/session.h"
 #include "entry/x_import_entry.h"
 #include "host/result.h"
+#include "host/zut_file.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/alloc/failing_new.h"
 #include "tests/fixtures/aiff_builder.h"
@@ -426,6 +427,40 @@ TEST_F(AllocationSweep, TrimFile) {
         return outcome;
       }};
   Sweep(scenario);
+}
+
+// The stand-in's file service reports a failed allocation by its result, as
+// the host's does, instead of throwing into the plug-in.
+TEST_F(AllocationSweep, FileServiceFailsByItsResult) {
+  const std::u16string path = (dir_ / "copy.aif").u16string();
+  const std::vector<std::function<int32_t()>> operations = {
+      [&] {
+        ZUT::File file;
+        const int32_t result =
+            file.Create(path, ZUT::FileAccessFlags::Write, ZUT::FileShareModeFlags::None,
+                        ZUT::FileCreateDispositionFlags::CreateAlways,
+                        ZUT::FileAttributesFlags::Normal, false);
+        file.Close();
+        return result;
+      },
+      [&] { return ZUT::File::Delete(path); },
+  };
+  for (size_t operation = 0; operation < operations.size(); ++operation) {
+    for (uint64_t n = 1;; ++n) {
+      failing_new::Start(n);
+      failing_new::Arm();
+      int32_t result = 0;
+      EXPECT_NO_THROW(result = operations[operation]())
+          << "operation " << operation << ", allocation " << n;
+      failing_new::Disarm();
+      if (!failing_new::Failed()) {
+        EXPECT_EQ(result, 0) << "operation " << operation;
+        break;
+      }
+      EXPECT_LT(result, 0) << "operation " << operation << ", allocation " << n;
+    }
+  }
+  failing_new::Start(0);
 }
 
 }  // namespace
