@@ -219,46 +219,4 @@ std::string MacTimeStamp(uint32_t seconds) {
   return text;
 }
 
-std::string PrintableText(const std::string& bytes) {
-  std::string out;
-  const auto escape = [&](unsigned char c) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-    out += hex;
-  };
-  for (size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x20 || c == 0x7F) {
-      escape(c);
-      ++i;
-      continue;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // A well-formed UTF-8 sequence of 2 to 4 bytes: shortest form, no
-    // surrogates, at most U+10FFFF.
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-    bool valid = length != 0 && c <= 0xF4 && i + length <= bytes.size();
-    uint32_t code = valid ? c & (0x7Fu >> length) : 0;
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
-            code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    if (!valid) {
-      escape(c);
-      ++i;
-      continue;
-    }
-    out.append(bytes, i, length);
-    i += length;
-  }
-  return out;
-}
-
 }  // namespace hvxhost

@@ -83,8 +83,4 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize);
 // "1904-01-01 00:00:00" style, UTC.
 std::string MacTimeStamp(uint32_t seconds);
 
-// Text from a file, made safe to print: valid UTF-8 is kept, control
-// characters and bytes that are not UTF-8 are shown as \xNN.
-std::string PrintableText(const std::string& bytes);
-
 }  // namespace hvxhost

@@ -124,19 +124,4 @@ TEST(AiffMetadata, MacTimeStamps) {
   EXPECT_EQ(hvxhost::MacTimeStamp(3029529600u - 86400u), "1999-12-31 00:00:00");
 }
 
-TEST(AiffMetadata, PrintableText) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
-      {"tab\there\n", "tab\\x09here\\x0A"},
-      {"Mac \x8E t", "Mac \\x8E t"},          // Mac Roman, not UTF-8
-      {"\xC0\xAF", "\\xC0\\xAF"},             // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},    // a surrogate
-      {"cut \xE2\x82", "cut \\xE2\\x82"},     // ends mid-sequence
-  };
-  for (const auto& c : cases) EXPECT_EQ(hvxhost::PrintableText(c.in), c.out) << c.in;
-}
-
 }  // namespace

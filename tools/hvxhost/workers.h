@@ -1,0 +1,32 @@
+// Work spread over processes: item i of `count` is done by `run(i)` in one of
+// `workers` child processes, and its result, one line of text, reaches
+// `collect(i, line)` in the calling process in the order items finish. Each
+// worker is a process of its own because a host's file service and the
+// plug-in's per-process state are then never shared between threads; a
+// worker that dies takes only the item it was on with it (`lost`), and a new
+// one goes on with the rest. Where processes cannot be forked, and for one
+// worker, the items are done one after another in the calling process.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace hvxhost {
+
+struct ParallelWork {
+  size_t count = 0;
+  unsigned workers = 1;
+  std::function<std::string(size_t)> run;                 // no newline in the answer
+  std::function<void(size_t, std::string)> collect;
+  std::function<void(size_t, std::string)> lost;          // the item and why
+};
+
+void RunInWorkers(const ParallelWork& work);
+// One item after another, in the calling process.
+void RunInProcess(const ParallelWork& work);
+
+// The cores the system offers, at least 1.
+unsigned DefaultWorkers();
+
+}  // namespace hvxhost
