@@ -98,15 +98,20 @@ std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots,
   return entries;
 }
 
-bool HasAiffExtension(const fs::path& path) {
+std::string LowercaseExtension(const fs::path& path) {
   // In the system's own characters: a name need not be convertible.
   const fs::path stored = path.extension();
   std::string extension;
   for (const auto c : stored.native()) {
-    if (c < 0x20 || c > 0x7E) return false;
+    if (c < 0x20 || c > 0x7E) return "";
     const auto ascii = static_cast<char>(c);
     extension += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
   }
+  return extension;
+}
+
+bool HasAiffExtension(const fs::path& path) {
+  const std::string extension = LowercaseExtension(path);
   return extension == ".aif" || extension == ".aiff" || extension == ".aifc";
 }
 
