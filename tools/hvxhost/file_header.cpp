@@ -101,14 +101,16 @@ std::string FileHeader::TruncationText() const {
          " frames present";
 }
 
-std::string DescribeCompression(uint32_t code) {
-  const std::string text = FourCharCode(code);
+std::string CompressionName(uint32_t code) {
   for (const KnownCompression& known : kCompressions) {
-    if (be32(reinterpret_cast<const uint8_t*>(known.code)) == code) {
-      return "'" + text + "' (" + known.what + ")";
-    }
+    if (be32(reinterpret_cast<const uint8_t*>(known.code)) == code) return known.what;
   }
-  return "'" + text + "'";
+  return "";
+}
+
+std::string DescribeCompression(uint32_t code) {
+  const std::string name = CompressionName(code);
+  return "'" + FourCharCode(code) + "'" + (name.empty() ? "" : " (" + name + ")");
 }
 
 FileHeader ReadFileHeader(const std::filesystem::path& path) {
@@ -131,6 +133,7 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
     header.problem = errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
     return header;
   }
+  header.opened = true;
   const uintmax_t size = std::filesystem::is_regular_file(status)
                              ? std::filesystem::file_size(path, error)
                              : uintmax_t{0};

@@ -17,6 +17,7 @@ struct FileHeader {
   // system's reason for a failed open, an unsupported compression); empty
   // otherwise.
   std::string problem;
+  bool opened = false;    // the file could be opened for reading
   uint32_t formType = 0;  // "AIFF" or "AIFC" when problem is empty
   bool hasCommon = false;
   int16_t channels = 0;        // numChannels as stored
@@ -35,5 +36,7 @@ FileHeader ReadFileHeader(const std::filesystem::path& path);
 
 // "'ulaw' (µ-law)": an AIFF-C compression type and what it is.
 std::string DescribeCompression(uint32_t code);
+// "µ-law" for 'ulaw'; empty for a type hvxhost does not know.
+std::string CompressionName(uint32_t code);
 
 }  // namespace hvxhost

@@ -18,8 +18,9 @@ constexpr Command kCommands[] = {
     {"info", "format description, file properties and levels", RunInfo},
     {"decode", "frames through the plug-in into a 32-bit float WAV file", RunDecode},
     {"trim", "a new AIFF file with a range of frames, written by the plug-in", RunTrim},
-    {"waveform", "an SVG picture of the decoded audio", RunWaveform},
+    {"waveform", "an SVG or PNG picture of the decoded audio", RunWaveform},
     {"verify", "the plug-in's samples compared with libsndfile's", RunVerify},
+    {"scan", "which files under folders the plug-in imports, and why not the others", RunScan},
 };
 
 void PrintUsage(std::ostream& out) {

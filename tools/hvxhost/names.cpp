@@ -61,4 +61,13 @@ std::string FourCharCode(uint32_t code) {
   return text;
 }
 
+std::string ClockTime(double seconds) {
+  if (!(seconds >= 0.0) || seconds > 1e15) return "--:--:--.---";
+  const auto millis = static_cast<unsigned long long>(seconds * 1000.0 + 0.5);
+  char text[48];
+  std::snprintf(text, sizeof text, "%02llu:%02llu:%02llu.%03llu", millis / 3600000,
+                millis / 60000 % 60, millis / 1000 % 60, millis % 1000);
+  return text;
+}
+
 }  // namespace hvxhost

@@ -17,5 +17,7 @@ std::string DescribeResult(int32_t result);
 std::string ShortNumber(double value);
 // Four characters of a type code, most significant byte first: "AIFF".
 std::string FourCharCode(uint32_t code);
+// A duration as hh:mm:ss.mmm, rounded to the millisecond: "00:04:43.403".
+std::string ClockTime(double seconds);
 
 }  // namespace hvxhost

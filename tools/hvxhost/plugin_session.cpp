@@ -81,7 +81,8 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
 Plugin::~Plugin() = default;
 
 void Plugin::Fail(const std::string& subject, Selector selector, int32_t result) const {
-  throw Failure(CallFailureText(subject, selector, result));
+  throw CallFailure(CallFailureText(subject, selector, result), static_cast<uint32_t>(selector),
+                    result);
 }
 
 void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem::path& destination,

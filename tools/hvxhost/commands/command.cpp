@@ -9,18 +9,51 @@
 
 namespace hvxhost {
 
+namespace {
+
+bool quiet = false;
+bool verbose = false;
+
+// Where a quiet command's reports go.
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+std::ostream& NullStream() {
+  static NullBuffer buffer;
+  static std::ostream stream(&buffer);
+  return stream;
+}
+
+}  // namespace
+
+bool Quiet() { return quiet; }
+bool Verbose() { return verbose; }
+
+void Note(const std::string& text) {
+  if (verbose) std::cerr << "hvxhost: " << Printable(text) << "\n";
+}
+
 std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
                                             size_t maxPositional) {
   options.push_back({"plugin", 0, true});
+  options.push_back({"quiet", 'q', false});
+  options.push_back({"verbose", 'v', false});
   ParsedArguments parsed = ParseArguments(args, options);
   if (parsed.Has("help")) {
     std::cout
         << usage
         << "  --plugin PATH       the plug-in to load (default: DeduroziZodi.hvx beside hvxhost)\n"
+           "  -q, --quiet         no progress line, no report of what was written\n"
+           "  -v, --verbose       say on standard error what is done, step by step\n"
            "  -h, --help          this text\n";
     return std::nullopt;
   }
+  if (parsed.Has("quiet") && parsed.Has("verbose")) throw UsageError("-q or -v, not both");
+  quiet = parsed.Has("quiet");
+  verbose = parsed.Has("verbose");
   if (parsed.positional.size() < minPositional) throw UsageError("too few arguments");
   if (parsed.positional.size() > maxPositional) {
     throw UsageError("unexpected argument '" + parsed.positional[maxPositional] + "'");
@@ -52,6 +85,7 @@ OutputRules OutputRulesFor(const ParsedArguments& parsed,
 }
 
 std::ostream& ReportStream(const OutputFile& output) {
+  if (quiet) return NullStream();
   return output.toStandardOutput() ? std::cerr : std::cout;
 }
 

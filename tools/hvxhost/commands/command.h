@@ -29,6 +29,7 @@ int RunDecode(Arguments args);
 int RunTrim(Arguments args);
 int RunWaveform(Arguments args);
 int RunVerify(Arguments args);
+int RunScan(Arguments args);
 
 // Parses a command's arguments with its options and --plugin; checks the
 // number of positional arguments. For --help prints `usage`, then the
@@ -36,6 +37,13 @@ int RunVerify(Arguments args);
 std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
                                             size_t maxPositional);
+
+// -q and -v of the command being run: quiet leaves out progress and the
+// report of what was written; verbose says more on standard error.
+bool Quiet();
+bool Verbose();
+// "hvxhost: TEXT" on standard error under -v.
+void Note(const std::string& text);
 
 // --plugin, or DeduroziZodi.hvx beside hvxhost.
 std::filesystem::path PluginPath(const ParsedArguments& parsed);

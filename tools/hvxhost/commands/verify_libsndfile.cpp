@@ -3,6 +3,7 @@
 #include "host/result.h"
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/commands/verify.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/file_header.h"
 #include "tools/hvxhost/names.h"
@@ -89,10 +90,12 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
   return difference;
 }
 
-// "identical, ..." or the first difference; a Failure when either side cannot
-// read the file.
-std::string Verify(const Plugin& plugin, const std::string& path, uint32_t requestFrames,
-                   bool& same) {
+}  // namespace
+
+bool VerifyAvailable() { return true; }
+
+std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
+                                 uint32_t requestFrames, bool& same) {
   SndfileReader reference(path);
   ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
@@ -137,8 +140,6 @@ std::string Verify(const Plugin& plugin, const std::string& path, uint32_t reque
          (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
 }
 
-}  // namespace
-
 int RunVerify(Arguments args) {
   const auto parsed = ParseCommand(args, {{"request-frames", 0, true}}, kUsage, 1, SIZE_MAX);
   if (!parsed) return kSuccess;
@@ -153,7 +154,7 @@ int RunVerify(Arguments args) {
       bool same = false;
       std::string verdict;
       try {
-        verdict = Verify(plugin, path, requestFrames, same);
+        verdict = VerifyWithLibsndfile(plugin, path, requestFrames, same);
       } catch (const Failure& failure) {
         throw Explained(failure, ReadFileHeader(PathFromArgument(path)));
       }

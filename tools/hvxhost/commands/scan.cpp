@@ -1,0 +1,124 @@
+// hvxhost scan: which files of a sound library a host imports through the
+// plug-in, and why not the others.
+#include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/commands/verify.h"
+#include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/progress.h"
+#include "tools/hvxhost/scan.h"
+#include "tools/hvxhost/terminal.h"
+#include "tools/hvxhost/workers.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace hvxhost {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hvxhost scan [--json | --csv] [--verify] [-j JOBS] PATH...\n"
+    "Finds the AIFF and AIFF-C files under each folder (by the names .aif, .aiff,\n"
+    ".aifc and by their FORM header, so a misnamed file is found too; links to\n"
+    "folders are not followed) and the files named, and reads each through the\n"
+    "plug-in as a host does: OpenFile, GetFileInfo, ImportAudio of the first and\n"
+    "the last frames. For each it tells the verdict (imports, truncated, refused\n"
+    "with the plug-in's answer and the reason, unreadable), the format, channels,\n"
+    "rate, bits, compression, frames and duration; then a summary by verdict and\n"
+    "by compression type. Files are read in parallel, each worker a process of its\n"
+    "own; on a terminal a progress line shows files done, rate and time left.\n"
+    "Exit status: 0 when every file imports, 1 when any does not, 2 bad usage.\n"
+    "  --json              one JSON document: files, summary\n"
+    "  --csv               one CSV line per file, with a header line\n"
+    "  --verify            also compare every sample with libsndfile's reading\n"
+    "  -j, --jobs JOBS     worker processes (default: one per core)\n"
+    "  --request-frames COUNT  frames per audio request for --verify (default 65536)\n"
+    "examples:\n"
+    "  hvxhost scan ~/Samples\n"
+    "  hvxhost scan --json ~/Samples > library.json\n"
+    "  hvxhost scan --csv --verify take1.aif take2.aif drums/\n";
+
+}  // namespace
+
+int RunScan(Arguments args) {
+  const auto parsed = ParseCommand(args,
+                                   {{"json", 0, false},
+                                    {"csv", 0, false},
+                                    {"verify", 0, false},
+                                    {"jobs", 'j', true},
+                                    {"request-frames", 0, true}},
+                                   kUsage, 1, SIZE_MAX);
+  if (!parsed) return kSuccess;
+  if (parsed->Has("json") && parsed->Has("csv")) throw UsageError("--json or --csv, not both");
+  ScanOptions options;
+  options.verify = parsed->Has("verify");
+  if (options.verify && !VerifyAvailable()) {
+    throw UsageError("--verify is not available: this build of hvxhost has no libsndfile");
+  }
+  if (auto request = parsed->Value("request-frames")) {
+    options.requestFrames =
+        static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
+  }
+  unsigned jobs = DefaultWorkers();
+  if (auto text = parsed->Value("jobs")) {
+    jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));
+  }
+
+  std::vector<std::filesystem::path> roots;
+  for (const std::string& argument : parsed->positional) roots.push_back(PathFromArgument(argument));
+  WalkCounts walk;
+  const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
+
+  const Plugin plugin(PluginPath(*parsed));
+  std::vector<ScanRecord> records(entries.size());
+  Progress progress(!Quiet() && StandardErrorIsTerminal(), entries.size(), "files");
+  uint64_t done = 0;
+  const auto finished = [&](size_t i) {
+    ++done;
+    if (Verbose()) {
+      progress.Finish();
+      std::cerr << "hvxhost: " << records[i].path << ": " << VerdictName(records[i].verdict)
+                << (records[i].reason.empty() ? "" : ": " + records[i].reason) << "\n";
+    }
+    progress.Update(done);
+  };
+  ParallelWork work;
+  work.count = entries.size();
+  work.workers = jobs;
+  work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
+  work.collect = [&](size_t i, std::string line) {
+    records[i] = RecordFromJson(nlohmann::json::parse(line));
+    finished(i);
+  };
+  work.lost = [&](size_t i, std::string why) {
+    records[i].path = ShowPath(entries[i].path);
+    records[i].verdict = Verdict::Refused;
+    records[i].reason = why;
+    finished(i);
+  };
+  RunInWorkers(work);
+  progress.Finish();
+
+  const ScanSummary summary = Summarize(records, walk);
+  if (parsed->Has("json")) {
+    nlohmann::ordered_json document;
+    document["plugin"] = ShowPath(plugin.path());
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const ScanRecord& record : records) files.push_back(ToJson(record));
+    document["files"] = std::move(files);
+    document["summary"] = SummaryJson(summary);
+    std::cout << document.dump(2) << "\n";
+  } else if (parsed->Has("csv")) {
+    PrintScanCsv(std::cout, records);
+  } else {
+    PrintScanTable(std::cout, records, summary, options.verify);
+  }
+  std::cout.flush();
+  const bool allImport = summary.byVerdict[static_cast<int>(Verdict::Imports)] == summary.files;
+  const bool allIdentical = std::all_of(records.begin(), records.end(), [](const ScanRecord& r) {
+    return !r.identical || *r.identical;
+  });
+  return allImport && allIdentical ? kSuccess : kFailure;
+}
+
+}  // namespace hvxhost
