@@ -1,0 +1,204 @@
+// hvxhost scan over a folder of small files, one of each kind a sound library
+// holds, checked field by field.
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/tools/e2e/hvxhost_support.h"
+#include "tests/tools/fixtures/tagged_aiff.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Bytes;
+using hvxtest::Hvxhost;
+using nlohmann::json;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The library: names relative to its folder.
+class ScanLibrary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new fixtures::TempDir;
+    const fixtures::TempDir& dir = *dir_;
+    hvxtest::WriteAudio(dir / "tone.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 1000);
+    fs::create_directories(dir / "deep" / "er");
+    hvxtest::WriteAudio(dir / "deep" / "er" / "float.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1,
+                        700, 48000);
+    hvxtest::WriteAudio(dir / "misnamed.bin", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, 300, 22050);
+    hvxtest::WriteAudio(dir / "ulaw.aifc", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 1, 500, 8000);
+    hvxtest::WriteAudio(dir / "eight.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8, 64, 48000);
+    hvxtest::WriteAudio(dir / "wave.aif", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 10);
+    fixtures::WriteFile(dir / "tagged.aif", fixtures::TaggedAiff());
+    fixtures::WriteFile(dir / "sowt.aifc", fixtures::SimpleAiff(2, 16, 44100, Bytes(40, 1), "sowt"));
+    // COMM says 100 frames of 16-bit mono; the sound data holds 40.
+    fixtures::WriteFile(dir / "truncated.aif",
+                        fixtures::AiffBuilder("AIFF")
+                            .Chunk("COMM", fixtures::CommData(1, 100, 16, 44100))
+                            .Chunk("SSND", fixtures::SsndData(Bytes(80, 0)))
+                            .Build());
+    fixtures::WriteFile(dir / "notes.txt", {'h', 'i'});
+    fs::create_symlink(dir / "gone.aif", dir / "broken.aif");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Root() { return dir_->path().string(); }
+  static std::string Relative(const std::string& path) {
+    return fs::path(path).lexically_relative(dir_->path()).generic_string();
+  }
+
+  static fixtures::TempDir* dir_;
+};
+
+fixtures::TempDir* ScanLibrary::dir_ = nullptr;
+
+TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
+  const auto run = Hvxhost({"scan", "--json", Root()});
+  EXPECT_EQ(run.status, 1);  // not every file imports
+  EXPECT_TRUE(run.err.empty()) << run.err;  // no progress line off a terminal
+  const json document = json::parse(run.out);
+  std::map<std::string, json> files;
+  for (const json& file : document.at("files")) {
+    const std::string name = Relative(file.at("path").get<std::string>());
+    EXPECT_TRUE(files.emplace(name, file).second) << name << " listed twice";
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"broken.aif", "deep/er/float.aifc", "eight.aif",
+                                             "misnamed.bin", "sowt.aifc", "tagged.aif",
+                                             "tone.aif", "truncated.aif", "ulaw.aifc",
+                                             "wave.aif"}));
+
+  struct Expected {
+    std::string verdict, format;
+    json channels, rate, frames, bits;
+    std::string compression, result, reason;
+  };
+  const std::map<std::string, Expected> expected = {
+      {"tone.aif", {"imports", "AIFF", 2, 44100.0, 1000, 16, "", "", ""}},
+      {"tagged.aif", {"imports", "AIFF", 2, 44100.0, 100, 16, "", "", ""}},
+      {"misnamed.bin", {"imports", "AIFF", 1, 22050.0, 300, 24, "", "", ""}},
+      {"deep/er/float.aifc", {"imports", "AIFF-C", 1, 48000.0, 700, 32, "fl32", "", ""}},
+      {"eight.aif", {"imports", "AIFF", 8, 48000.0, 64, 16, "", "", ""}},
+      {"sowt.aifc",
+       {"refused", "AIFF-C", 2, nullptr, 10, 16, "sowt", "UnsupportedCompression (30)",
+        "AIFF-C compression 'sowt' (little-endian PCM) is not supported"}},
+      {"ulaw.aifc",
+       {"refused", "AIFF-C", 1, nullptr, 500, 8, "ulaw", "UnsupportedCompression (30)",
+        "AIFF-C compression 'ulaw' (\xC2\xB5-law) is not supported"}},
+      {"truncated.aif",
+       {"truncated", "AIFF", 1, 44100.0, 100, 16, "", "NoFramesRead (38)",
+        "truncated: 40 of 100 frames present"}},
+      {"wave.aif",
+       {"refused", "", nullptr, nullptr, nullptr, nullptr, "", "FileUnreadable (2)",
+        "not an AIFF file (RIFF/WAVE)"}},
+      {"broken.aif",
+       {"unreadable", "", nullptr, nullptr, nullptr, nullptr, "", "", "broken symbolic link"}},
+  };
+  for (const auto& [name, want] : expected) {
+    SCOPED_TRACE(name);
+    const json& got = files.at(name);
+    EXPECT_EQ(got.at("verdict"), want.verdict);
+    EXPECT_EQ(got.at("format"), want.format);
+    EXPECT_EQ(got.at("channels"), want.channels);
+    EXPECT_EQ(got.at("sampleRate"), want.rate);
+    EXPECT_EQ(got.at("frames"), want.frames);
+    EXPECT_EQ(got.at("bits"), want.bits);
+    EXPECT_EQ(got.at("compression"), want.compression);
+    EXPECT_EQ(got.at("result"), want.result.empty() ? json(nullptr) : json(want.result));
+    EXPECT_EQ(got.at("reason"), want.reason);
+  }
+  EXPECT_EQ(files.at("deep/er/float.aifc").at("compressionName"), "32-bit float");
+  EXPECT_EQ(files.at("tone.aif").at("duration"), "00:00:00.023");
+  EXPECT_DOUBLE_EQ(files.at("tone.aif").at("durationSeconds").get<double>(), 1000.0 / 44100.0);
+  EXPECT_EQ(files.at("tone.aif").at("sampleType"), "Int16BE");
+  EXPECT_EQ(files.at("sowt.aifc").at("selector"), "GetFileInfo");
+  EXPECT_EQ(files.at("truncated.aif").at("framesPresent"), 40);
+  EXPECT_EQ(files.at("eight.aif").at("channelsDeliveredTogether"), 6);
+  ASSERT_EQ(files.at("eight.aif").at("warnings").size(), 1u);
+
+  const json& summary = document.at("summary");
+  EXPECT_EQ(summary.at("files"), 10);
+  EXPECT_EQ(summary.at("byVerdict"),
+            json({{"imports", 5}, {"truncated", 1}, {"refused", 3}, {"unreadable", 1}}));
+  std::map<std::string, std::pair<int, int>> byCompression;
+  for (const json& count : summary.at("byCompression")) {
+    byCompression[count.at("compression")] = {count.at("files"), count.at("imports")};
+  }
+  EXPECT_EQ(byCompression, (std::map<std::string, std::pair<int, int>>{
+                               {"AIFF", {5, 4}}, {"fl32", {1, 1}}, {"sowt", {1, 0}}, {"ulaw", {1, 0}}}));
+  EXPECT_EQ(summary.at("notScanned").at("otherFiles"), 1);
+}
+
+TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
+  const auto one = Hvxhost({"scan", "--json", "-j", "1", Root()});
+  const auto many = Hvxhost({"scan", "--json", "--jobs", "5", Root()});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(many.status, 1);
+  EXPECT_EQ(one.out, many.out);
+}
+
+TEST_F(ScanLibrary, TableAndCsv) {
+  const auto table = Hvxhost({"scan", Root()});
+  EXPECT_EQ(table.status, 1);
+  EXPECT_TRUE(Contains(table.out, "10 files: 5 import, 1 truncated, 3 refused, 1 unreadable\n"))
+      << table.out;
+  EXPECT_TRUE(Contains(table.out, "UnsupportedCompression (30): AIFF-C compression 'sowt' "
+                                  "(little-endian PCM) is not supported\n"))
+      << table.out;
+  EXPECT_TRUE(Contains(table.out, "'ulaw' (\xC2\xB5-law)")) << table.out;
+
+  const auto csv = Hvxhost({"scan", "--csv", Root()});
+  EXPECT_EQ(csv.status, 1);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < csv.out.size();) {
+    const size_t end = csv.out.find('\n', at);
+    lines.push_back(csv.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0].rfind("path,verdict,result,", 0), 0u);
+  const std::string tone = (dir_->path() / "tone.aif").string();
+  bool found = false;
+  for (const std::string& line : lines) {
+    if (line.rfind(tone + ",", 0) != 0) continue;
+    found = true;
+    EXPECT_EQ(line, tone + ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,"
+                           "Int16BE,");
+  }
+  EXPECT_TRUE(found) << csv.out;
+}
+
+TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
+  const auto run = Hvxhost({"scan", "--json", "--verify", (dir_->path() / "tone.aif").string(),
+                            (dir_->path() / "deep").string(),
+                            (dir_->path() / "misnamed.bin").string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const json document = json::parse(run.out);
+  ASSERT_EQ(document.at("files").size(), 3u);
+  for (const json& file : document.at("files")) {
+    EXPECT_EQ(file.at("verdict"), "imports");
+    EXPECT_EQ(file.at("verify").at("identical"), true) << file.dump();
+  }
+}
+
+TEST(Scan, BadUsage) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"scan"}, {"scan", "--json", "--csv", "."},
+                                             {"scan", "-j", "0", "."}, {"scan", "-q", "-v", "."}}) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 2) << args.back();
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+}  // namespace
