@@ -30,8 +30,29 @@ void PrintUsage(std::ostream& out) {
     out << "  " << command.name << std::string(10 - std::strlen(command.name), ' ')
         << command.summary << "\n";
   }
-  out << "\n'hvxhost COMMAND --help' describes a command; 'hvxhost --version' prints the\n"
-         "version. Exit status: 0 success, 1 failure, 2 bad usage.\n";
+  out << "\n'hvxhost COMMAND --help' describes a command, with examples; every command\n"
+         "takes --plugin PATH, -q (quiet) and -v (verbose). 'hvxhost --version' names the\n"
+         "version, the plug-in and its format. Exit status: 0 success, 1 failure,\n"
+         "2 bad usage.\n";
+}
+
+// hvxhost's version, then the plug-in it loads (--plugin PATH, or the one
+// beside it) and the format that plug-in describes.
+int PrintVersion(const std::vector<std::string>& args) {
+  const auto parsed = ParseCommand(Arguments(args).subspan(1), {}, "usage: hvxhost --version\n", 0, 0);
+  if (!parsed) return kSuccess;
+  std::cout << "hvxhost " << HVXHOST_VERSION << "\n";
+  // The version is known whatever becomes of the plug-in; one that cannot
+  // be loaded is named with the reason.
+  const std::filesystem::path pluginPath = PluginPath(*parsed);
+  try {
+    const Plugin plugin(pluginPath);
+    PrintPlugin(std::cout, plugin);
+  } catch (const Failure& failure) {
+    std::cout << "plug-in      " << ShowPath(pluginPath)
+              << " (cannot be loaded: " << Printable(failure.what()) << ")\n";
+  }
+  return kSuccess;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -43,9 +64,13 @@ int Run(const std::vector<std::string>& args) {
     PrintUsage(std::cout);
     return kSuccess;
   }
-  if (args[0] == "--version") {
-    std::cout << "hvxhost " << HVXHOST_VERSION << "\n";
-    return kSuccess;
+  if (args[0] == "--version" || args[0] == "version") {
+    try {
+      return PrintVersion(args);
+    } catch (const UsageError& error) {
+      std::cerr << "hvxhost --version: " << Printable(error.what()) << "\n";
+      return kBadUsage;
+    }
   }
   for (const Command& command : kCommands) {
     if (args[0] != command.name) continue;

@@ -8,7 +8,10 @@
 #include "tools/hvxhost/output_file.h"
 #include "tools/hvxhost/plugin_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <ostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,6 +40,10 @@ int RunScan(Arguments args);
 std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
                                             size_t maxPositional);
+
+// The plug-in's path and format description, for info and --version.
+nlohmann::ordered_json PluginJson(const Plugin& plugin);
+void PrintPlugin(std::ostream& out, const Plugin& plugin);
 
 // -q and -v of the command being run: quiet leaves out progress and the
 // report of what was written; verbose says more on standard error.

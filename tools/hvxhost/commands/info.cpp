@@ -1,5 +1,8 @@
-// hvxhost info: the plug-in's format description and each file's properties
-// and levels, as text or JSON.
+// hvxhost info: the plug-in's format description and, for each file, what
+// the plug-in reports, what the file's header and its other chunks hold, and
+// the levels, as text or JSON.
+#include "aiff/aiff_layout.h"
+#include "tools/hvxhost/aiff_metadata.h"
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/every_channel.h"
@@ -9,52 +12,97 @@
 #include "tools/hvxhost/names.h"
 #include "tools/hvxhost/path_text.h"
 #include "tools/hvxhost/plugin_session.h"
+#include "tools/hvxhost/progress.h"
+#include "tools/hvxhost/terminal.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <optional>
 
 namespace hvxhost {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 constexpr const char* kUsage =
-    "usage: hvxhost info [--json] FILE...\n"
-    "The plug-in's format description, then for each file: channels, sample rate,\n"
-    "sample type, frames, duration, and the peak and RMS level of each channel\n"
-    "(every channel of the file; a file of more channels than the plug-in\n"
-    "delivers together is read one channel at a time). A truncated file shows its\n"
-    "header and the frames present; levels cover those. A file that cannot be\n"
-    "read is reported with the reason, and the others are still shown.\n"
-    "  --json              one JSON document on standard output\n";
+    "usage: hvxhost info [--json] [--chunks] [--no-levels] FILE...\n"
+    "The plug-in's format description, then for each file: file size, AIFF or\n"
+    "AIFF-C and the compression type, channels, sample rate, stored width in\n"
+    "bits, the plug-in's sample type, frames, duration (hh:mm:ss.mmm and in\n"
+    "samples), the text chunks (NAME, AUTH, (c), ANNO), comments (COMT) with\n"
+    "their times and markers, markers (MARK), the instrument (INST), whether an\n"
+    "ID3 chunk is present, and the peak and RMS level of every channel (a file of\n"
+    "more channels than the plug-in delivers together is read one channel at a\n"
+    "time; on a terminal a long level scan shows its progress). The plug-in\n"
+    "decides what is imported; hvxhost reads the other chunks itself, read-only.\n"
+    "A file the plug-in refuses is shown with its header and the reason; the\n"
+    "other files are still shown, and the exit status is 1.\n"
+    "  --json              one JSON document on standard output\n"
+    "  --chunks            also list every chunk with its offset and size\n"
+    "  --no-levels         leave out the level scan (the plug-in reads no audio)\n"
+    "examples:\n"
+    "  hvxhost info take.aif\n"
+    "  hvxhost info --chunks --no-levels *.aif\n"
+    "  hvxhost info --json take.aif | jq .files[0].markers\n";
+
+struct InfoOptions {
+  bool levels = true;
+  bool chunks = false;
+};
 
 struct FileReport {
   std::string path;  // printable
-  FileInfo info;     // channels: every channel of the file
-  uint32_t deliveredTogether = 0;
+  std::optional<uint64_t> fileSize;
   FileHeader header;
+  AiffMetadata metadata;
+  bool imported = false;
+  FileInfo info;  // channels: every channel of the file
+  uint32_t deliveredTogether = 0;
   std::vector<ChannelLevel> levels;
-  std::string error;  // empty when the file was read
+  std::optional<int32_t> result;  // the plug-in's answer when it refused
+  std::string error;              // empty when the plug-in read the file
 };
 
-FileReport Examine(const Plugin& plugin, const std::string& argument) {
+FileReport Examine(const Plugin& plugin, const std::string& argument, const InfoOptions& options) {
   FileReport report;
   report.path = Printable(argument);
+  const std::filesystem::path path = PathFromArgument(argument);
+  report.header = ReadFileHeader(path);
+  if (report.header.opened) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error) report.fileSize = size;
+    try {
+      report.metadata = ReadAiffMetadata(path);
+    } catch (const Failure&) {
+      // The header's reason already says why the file cannot be read.
+    }
+  }
   try {
-    const std::filesystem::path path = PathFromArgument(argument);
-    report.header = ReadFileHeader(path);
     try {
       EveryChannel file(plugin, path, report.header);
       report.info = file.info();
       report.deliveredTogether = file.deliveredTogether();
+      report.imported = true;
+      if (!options.levels) return report;
       LevelMeter meter(report.info.channels);
       ReadPlan plan;
       plan.frames = AvailableFrames(report.info, report.header);
+      Progress progress(!Quiet() && StandardErrorIsTerminal(), plan.frames, "");
+      uint64_t done = 0;
       file.Read(plan, [&](const ChannelBuffers& buffers, uint32_t frames) {
         meter.Add(buffers, frames);
+        progress.Update(done += frames);
       });
       report.levels = meter.Levels();
+    } catch (const CallFailure& failure) {
+      report.result = failure.result;
+      throw Explained(failure, report.header);
     } catch (const Failure& failure) {
       throw Explained(failure, report.header);
     }
@@ -63,10 +111,6 @@ FileReport Examine(const Plugin& plugin, const std::string& argument) {
     report.error = Printable(failure.what());
   }
   return report;
-}
-
-double Duration(const FileInfo& info) {
-  return info.sampleRate > 0.0f ? static_cast<double>(info.frames) / info.sampleRate : 0.0;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -80,131 +124,285 @@ std::string Decibels(double amplitude) {
   return std::isfinite(db) ? Fixed(db, 2) + " dBFS" : "-inf dBFS";
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char character : text) {
-    const auto c = static_cast<unsigned char>(character);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
+Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+std::string FormatName(const FileHeader& header) {
+  if (header.formType == aiff::kAiff) return "AIFF";
+  if (header.formType == aiff::kAifc) return "AIFF-C";
+  return "";
+}
+
+// The compression type an AIFF-C file is read with; none for AIFF.
+std::optional<uint32_t> Compression(const FileHeader& header) {
+  if (header.formType != aiff::kAifc) return std::nullopt;
+  return header.compression != 0 ? header.compression : aiff::kNone;
+}
+
+// C4 is MIDI note 60.
+std::string NoteName(int note) {
+  static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F",
+                                       "F#", "G", "G#", "A", "A#", "B"};
+  if (note < 0) return "?";
+  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 1);
+}
+
+const char* PlayMode(int16_t mode) {
+  switch (mode) {
+    case 0: return "no loop";
+    case 1: return "forward";
+    case 2: return "forward and backward";
+  }
+  return "unknown play mode";
+}
+
+const char* TextLabel(const std::string& id) {
+  if (id == "NAME") return "name";
+  if (id == "AUTH") return "author";
+  if (id == "(c) ") return "copyright";
+  return "annotation";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+
+std::string IsoTime(uint32_t stamp) {
+  std::string text = MacTimeStamp(stamp);
+  text[10] = 'T';
+  return text + "Z";
+}
+
+double Seconds(const FileReport& report, uint64_t frames) {
+  return report.info.sampleRate > 0.0f ? static_cast<double>(frames) / report.info.sampleRate
+                                       : 0.0;
+}
+
+void PrintFile(const FileReport& report, const InfoOptions& options) {
+  std::ostream& out = std::cout;
+  const FileHeader& header = report.header;
+  out << "\n" << report.path << "\n";
+  if (report.fileSize) out << "  file size    " << *report.fileSize << " bytes\n";
+  if (!FormatName(header).empty()) {
+    out << "  format       " << FormatName(header);
+    if (const auto compression = Compression(header)) {
+      out << ", compression " << DescribeCompression(*compression);
     }
+    out << "\n";
   }
-  return out + "\"";
-}
-
-std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-void PrintText(const Plugin& plugin, const std::vector<FileReport>& reports) {
-  std::cout << "plug-in      " << ShowPath(plugin.path()) << "\n";
-  for (const FormatDescription& format : plugin.formats()) {
-    std::cout << "format       " << FourCharCode(format.type) << " / "
-              << FourCharCode(format.secondType) << ": " << format.name << " (" << format.shortName
-              << ")\n";
-    std::cout << "extensions  ";
-    for (const std::string& extension : format.extensions) std::cout << " ." << extension;
-    std::cout << "\n";
+  if (!report.error.empty()) {
+    const std::string subject = report.path + ": ";
+    const bool named = report.error.rfind(subject, 0) == 0;
+    out << "  refused      " << (named ? report.error.substr(subject.size()) : report.error)
+        << "\n";
   }
-  for (const FileReport& report : reports) {
-    if (!report.error.empty()) continue;
-    const FileInfo& info = report.info;
-    std::cout << "\n"
-              << report.path << "\n"
-              << "  channels     " << info.channels;
+  const FileInfo& info = report.info;
+  if (report.imported) {
+    out << "  channels     " << info.channels;
     if (report.deliveredTogether < info.channels) {
-      std::cout << " (the plug-in delivers " << report.deliveredTogether
-                << " together; read one at a time)";
+      out << " (the plug-in delivers " << report.deliveredTogether
+          << " together; read one at a time)";
     }
-    std::cout << "\n"
-              << "  sample rate  " << info.sampleRate << " Hz\n"
-              << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType
-              << ")\n"
-              << "  frames       " << info.frames << "\n"
-              << "  duration     " << Fixed(Duration(info), 3) << " s\n";
-    if (report.header.truncated()) std::cout << "  " << report.header.TruncationText() << "\n";
-    for (size_t c = 0; c < report.levels.size(); ++c) {
-      const ChannelLevel& level = report.levels[c];
-      std::cout << "  channel " << c + 1 << "    peak " << Decibels(level.peak) << " ("
-                << Fixed(level.peak, 6) << ")   RMS " << Decibels(level.rms) << " ("
-                << Fixed(level.rms, 6) << ")\n";
+    out << "\n  sample rate  " << ShortNumber(info.sampleRate) << " Hz\n";
+  } else if (header.hasCommon) {
+    out << "  channels     " << header.channels << "\n";
+  }
+  if (header.hasCommon) out << "  stored width " << header.sampleSize << " bits\n";
+  if (report.imported) {
+    out << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType
+        << "), as the plug-in delivers it\n"
+        << "  frames       " << info.frames << "\n"
+        << "  duration     " << ClockTime(Seconds(report, static_cast<uint64_t>(info.frames)))
+        << " = " << info.frames << " samples\n";
+  } else if (header.hasCommon) {
+    out << "  frames       " << header.frames << "\n";
+  }
+  if (header.truncated()) out << "  " << header.TruncationText() << "\n";
+
+  const AiffMetadata& m = report.metadata;
+  for (const TextChunk& text : m.texts) {
+    out << "  " << std::string(TextLabel(text.id)) + std::string(13 - std::strlen(TextLabel(text.id)), ' ')
+        << Quoted(text.text) << "\n";
+  }
+  for (const Comment& comment : m.comments) {
+    out << "  comment      " << MacTimeStamp(comment.timeStamp) << " UTC";
+    if (comment.marker != 0) out << ", marker " << comment.marker;
+    out << ": " << Quoted(comment.text) << "\n";
+  }
+  for (const Marker& marker : m.markers) {
+    out << "  marker " << marker.id << "     frame " << marker.position;
+    if (report.imported) out << " (" << ClockTime(Seconds(report, marker.position)) << ")";
+    out << ": " << Quoted(marker.name) << "\n";
+  }
+  if (m.instrument) {
+    const Instrument& inst = *m.instrument;
+    out << "  instrument   base note " << int{inst.baseNote} << " (" << NoteName(inst.baseNote)
+        << "), detune " << int{inst.detune} << " cents, notes " << int{inst.lowNote} << " to "
+        << int{inst.highNote} << ", velocities " << int{inst.lowVelocity} << " to "
+        << int{inst.highVelocity} << ", gain " << inst.gain << " dB\n";
+    for (const auto& [label, loop] :
+         {std::pair{"sustain loop", inst.sustainLoop}, std::pair{"release loop", inst.releaseLoop}}) {
+      out << "  " << label << " " << PlayMode(loop.playMode);
+      if (loop.playMode != 0) {
+        out << ", from marker " << loop.beginMarker << " to marker " << loop.endMarker;
+      }
+      out << "\n";
     }
   }
+  if (m.id3) out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset << "\n";
+  for (size_t c = 0; c < report.levels.size(); ++c) {
+    const ChannelLevel& level = report.levels[c];
+    out << "  channel " << c + 1 << (c + 1 < 10 ? "    " : "   ") << "peak " << Decibels(level.peak)
+        << " (" << Fixed(level.peak, 6) << ")   RMS " << Decibels(level.rms) << " ("
+        << Fixed(level.rms, 6) << ")\n";
+  }
+  if (options.chunks && !m.chunks.empty()) {
+    out << "  chunks       id          offset        size\n";
+    for (const ChunkEntry& chunk : m.chunks) {
+      char line[96];
+      std::snprintf(line, sizeof line, "               '%s'  %10llu  %10lu\n", chunk.id.c_str(),
+                    static_cast<unsigned long long>(chunk.offset),
+                    static_cast<unsigned long>(chunk.size));
+      out << line;
+    }
+  }
+  for (const std::string& note : m.notes) out << "  note         " << Printable(note) << "\n";
 }
 
-void PrintJson(const Plugin& plugin, const std::vector<FileReport>& reports) {
-  std::ostringstream out;
-  out << "{\n  \"plugin\": " << JsonString(ShowPath(plugin.path())) << ",\n  \"formats\": [";
-  for (size_t i = 0; i < plugin.formats().size(); ++i) {
-    const FormatDescription& format = plugin.formats()[i];
-    out << (i ? ", " : "") << "{\"type\": " << JsonString(FourCharCode(format.type))
-        << ", \"secondType\": " << JsonString(FourCharCode(format.secondType))
-        << ", \"name\": " << JsonString(format.name)
-        << ", \"shortName\": " << JsonString(format.shortName) << ", \"extensions\": [";
-    for (size_t e = 0; e < format.extensions.size(); ++e) {
-      out << (e ? ", " : "") << JsonString(format.extensions[e]);
-    }
-    out << "]}";
-  }
-  out << "],\n  \"files\": [";
-  for (size_t i = 0; i < reports.size(); ++i) {
-    const FileReport& report = reports[i];
-    out << (i ? "," : "") << "\n    {\"path\": " << JsonString(report.path);
-    if (!report.error.empty()) {
-      out << ", \"error\": " << JsonString(report.error) << "}";
-      continue;
-    }
+Json FileJson(const FileReport& report, const InfoOptions& options) {
+  const FileHeader& header = report.header;
+  const AiffMetadata& m = report.metadata;
+  Json json;
+  json["path"] = report.path;
+  json["fileSize"] = report.fileSize ? Json(*report.fileSize) : Json(nullptr);
+  json["format"] = FormatName(header);
+  const auto compression = Compression(header);
+  json["compression"] = compression ? Json(FourCharCode(*compression)) : Json(nullptr);
+  json["compressionName"] = compression ? Json(CompressionName(*compression)) : Json(nullptr);
+  json["bits"] = header.hasCommon ? Json(header.sampleSize) : Json(nullptr);
+  if (!report.error.empty()) {
+    json["error"] = report.error;
+    json["result"] = report.result ? Json(DescribeResult(*report.result)) : Json(nullptr);
+    json["channels"] = header.hasCommon ? Json(header.channels) : Json(nullptr);
+    json["frames"] = header.hasCommon ? Json(header.frames) : Json(nullptr);
+  } else {
     const FileInfo& info = report.info;
-    out << ", \"channels\": " << info.channels
-        << ", \"sampleRate\": " << JsonNumber(info.sampleRate)
-        << ", \"sampleType\": " << JsonString(SampleTypeName(info.sampleType))
-        << ", \"sampleTypeValue\": " << info.sampleType << ", \"frames\": " << info.frames
-        << ", \"durationSeconds\": " << JsonNumber(Duration(info))
-        << ", \"deliveredTogether\": " << report.deliveredTogether
-        << ", \"truncated\": " << (report.header.truncated() ? "true" : "false");
-    if (report.header.truncated()) out << ", \"framesPresent\": " << report.header.framesPresent;
-    out << ", \"levels\": [";
-    for (size_t c = 0; c < report.levels.size(); ++c) {
-      const ChannelLevel& level = report.levels[c];
-      out << (c ? ", " : "") << "{\"peak\": " << JsonNumber(level.peak)
-          << ", \"peakDbfs\": " << JsonNumber(ToDecibels(level.peak))
-          << ", \"rms\": " << JsonNumber(level.rms)
-          << ", \"rmsDbfs\": " << JsonNumber(ToDecibels(level.rms)) << "}";
-    }
-    out << "]}";
+    const auto frames = static_cast<uint64_t>(std::max<int64_t>(info.frames, 0));
+    json["channels"] = info.channels;
+    json["sampleRate"] = Number(info.sampleRate);
+    json["sampleType"] = SampleTypeName(info.sampleType);
+    json["sampleTypeValue"] = info.sampleType;
+    json["frames"] = info.frames;
+    json["durationSeconds"] = Number(Seconds(report, frames));
+    json["duration"] = ClockTime(Seconds(report, frames));
+    json["deliveredTogether"] = report.deliveredTogether;
   }
-  out << "\n  ]\n}\n";
-  std::cout << out.str();
+  json["truncated"] = header.truncated();
+  if (header.truncated()) json["framesPresent"] = header.framesPresent;
+
+  Json texts = Json::array();
+  for (const TextChunk& text : m.texts) {
+    texts.push_back({{"chunk", text.id}, {"text", Printable(text.text)}});
+  }
+  json["texts"] = texts;
+  Json comments = Json::array();
+  for (const Comment& comment : m.comments) {
+    comments.push_back({{"time", IsoTime(comment.timeStamp)},
+                        {"timeStamp", comment.timeStamp},
+                        {"marker", comment.marker},
+                        {"text", Printable(comment.text)}});
+  }
+  json["comments"] = comments;
+  Json markers = Json::array();
+  for (const Marker& marker : m.markers) {
+    markers.push_back(
+        {{"id", marker.id}, {"position", marker.position}, {"name", Printable(marker.name)}});
+  }
+  json["markers"] = markers;
+  if (m.instrument) {
+    const Instrument& inst = *m.instrument;
+    const auto loop = [](const Loop& l) {
+      return Json{{"playMode", l.playMode}, {"beginMarker", l.beginMarker}, {"endMarker", l.endMarker}};
+    };
+    json["instrument"] = {{"baseNote", inst.baseNote},     {"detune", inst.detune},
+                          {"lowNote", inst.lowNote},       {"highNote", inst.highNote},
+                          {"lowVelocity", inst.lowVelocity}, {"highVelocity", inst.highVelocity},
+                          {"gain", inst.gain},             {"sustainLoop", loop(inst.sustainLoop)},
+                          {"releaseLoop", loop(inst.releaseLoop)}};
+  } else {
+    json["instrument"] = nullptr;
+  }
+  json["id3"] = m.id3 ? Json{{"offset", m.id3->offset}, {"size", m.id3->size}} : Json(nullptr);
+  if (options.chunks) {
+    Json chunks = Json::array();
+    for (const ChunkEntry& chunk : m.chunks) {
+      chunks.push_back({{"id", chunk.id}, {"offset", chunk.offset}, {"size", chunk.size}});
+    }
+    json["chunks"] = chunks;
+  }
+  json["notes"] = m.notes;
+  if (options.levels && report.error.empty()) {
+    Json levels = Json::array();
+    for (const ChannelLevel& level : report.levels) {
+      levels.push_back({{"peak", Number(level.peak)},
+                        {"peakDbfs", Number(ToDecibels(level.peak))},
+                        {"rms", Number(level.rms)},
+                        {"rmsDbfs", Number(ToDecibels(level.rms))}});
+    }
+    json["levels"] = levels;
+  }
+  return json;
 }
 
 }  // namespace
 
+Json PluginJson(const Plugin& plugin) {
+  Json formats = Json::array();
+  for (const FormatDescription& format : plugin.formats()) {
+    formats.push_back({{"type", FourCharCode(format.type)},
+                       {"secondType", FourCharCode(format.secondType)},
+                       {"name", Printable(format.name)},
+                       {"shortName", Printable(format.shortName)},
+                       {"extensions", format.extensions}});
+  }
+  return {{"plugin", ShowPath(plugin.path())}, {"formats", formats}};
+}
+
+void PrintPlugin(std::ostream& out, const Plugin& plugin) {
+  out << "plug-in      " << ShowPath(plugin.path()) << "\n";
+  for (const FormatDescription& format : plugin.formats()) {
+    out << "format       " << FourCharCode(format.type) << " / " << FourCharCode(format.secondType)
+        << ": " << Printable(format.name) << " (" << Printable(format.shortName) << ")\n";
+    out << "extensions  ";
+    for (const std::string& extension : format.extensions) out << " ." << Printable(extension);
+    out << "\n";
+  }
+}
+
 int RunInfo(Arguments args) {
-  const auto parsed = ParseCommand(args, {{"json", 0, false}}, kUsage, 1, SIZE_MAX);
+  const auto parsed = ParseCommand(
+      args, {{"json", 0, false}, {"chunks", 0, false}, {"no-levels", 0, false}}, kUsage, 1,
+      SIZE_MAX);
   if (!parsed) return kSuccess;
+  InfoOptions options;
+  options.levels = !parsed->Has("no-levels");
+  options.chunks = parsed->Has("chunks");
   const Plugin plugin(PluginPath(*parsed));
   std::vector<FileReport> reports;
   int status = kSuccess;
   for (const std::string& path : parsed->positional) {
-    reports.push_back(Examine(plugin, path));
+    reports.push_back(Examine(plugin, path, options));
     if (!reports.back().error.empty()) {
       std::cerr << "hvxhost: " << reports.back().error << "\n";
       status = kFailure;
     }
   }
   if (parsed->Has("json")) {
-    PrintJson(plugin, reports);
+    Json document = PluginJson(plugin);
+    Json files = Json::array();
+    for (const FileReport& report : reports) files.push_back(FileJson(report, options));
+    document["files"] = files;
+    std::cout << document.dump(2) << "\n";
   } else {
-    PrintText(plugin, reports);
+    PrintPlugin(std::cout, plugin);
+    for (const FileReport& report : reports) PrintFile(report, options);
   }
   return status;
 }
