@@ -10,7 +10,7 @@ namespace {
 
 using hvxtest::Hvxhost;
 
-const std::vector<std::string> kCommands = {"info", "decode", "trim", "waveform", "verify"};
+const std::vector<std::string> kCommands = {"info", "decode", "trim", "waveform", "verify", "scan"};
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -20,7 +20,9 @@ TEST(Commands, HelpOnEveryCommand) {
   for (const std::string& command : kCommands) {
     const auto run = Hvxhost({command, "--help"});
     EXPECT_EQ(run.status, 0) << command;
-    EXPECT_FALSE(run.out.empty()) << command;
+    EXPECT_TRUE(Contains(run.out, "examples:\n  hvxhost " + command + " ")) << command;
+    EXPECT_TRUE(Contains(run.out, "-q, --quiet")) << command;
+    EXPECT_TRUE(Contains(run.out, "-v, --verbose")) << command;
     EXPECT_TRUE(run.err.empty()) << command << ": " << run.err;
   }
   EXPECT_EQ(Hvxhost({"--help"}).status, 0);
@@ -101,20 +103,6 @@ TEST(Commands, APluginThatCannotBeLoadedIsAFailure) {
   }
 }
 
-TEST(Info, FormatFileInformationAndLevelsAsJson) {
-  fixtures::TempDir dir;
-  const auto source = dir / "tone.aif";
-  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 96000, 48000);
-  const auto run = Hvxhost({"info", "--json", source.string()});
-  ASSERT_EQ(run.status, 0) << run.err;
-  for (const char* part :
-       {"\"type\": \"AIFF\"", "\"secondType\": \"AIFC\"", "\"extensions\": [\"aif\", \"aiff\"]",
-        "\"channels\": 2", "\"sampleRate\": 48000", "\"sampleType\": \"Int24BE\"",
-        "\"sampleTypeValue\": 9", "\"frames\": 96000", "\"durationSeconds\": 2"}) {
-    EXPECT_TRUE(Contains(run.out, part)) << part << "\n" << run.out;
-  }
-}
-
 TEST(Waveform, ALanePerChannel) {
   fixtures::TempDir dir;
   const auto source = dir / "three.aif";
@@ -131,6 +119,33 @@ TEST(Waveform, ALanePerChannel) {
   }
   EXPECT_EQ(lanes, 3u);
   EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"three.aif", "three.svg"}));
+}
+
+TEST(Waveform, PngByNameAndPartOfAFile) {
+  fixtures::TempDir dir;
+  const auto source = dir / "tone.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 48000, 48000);
+  const auto run = Hvxhost({"waveform", source.string(), "--start", "12000", "--frames", "4800",
+                            "--width", "300", "-o", (dir / "part.PNG").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "frames 12000 to 16800 (exclusive), PNG")) << run.out;
+  const auto png = fixtures::ReadFile(dir / "part.PNG");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin(), png.begin() + 8), "\x89PNG\r\n\x1a\n");
+  // The IHDR chunk's width: the lanes' 300 columns and the margins.
+  const uint32_t width = (uint32_t{png[16]} << 24) | (uint32_t{png[17]} << 16) |
+                         (uint32_t{png[18]} << 8) | png[19];
+  EXPECT_EQ(width, 300u + 64u + 24u);
+
+  // Past the end: cut with a warning, or refused with --strict.
+  const auto cut = Hvxhost({"waveform", source.string(), "--start", "40000", "--frames", "10000",
+                            "-o", (dir / "end.svg").string()});
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_TRUE(Contains(cut.err, "drawn frames 40000 to 48000 (exclusive)")) << cut.err;
+  const auto strict = Hvxhost({"waveform", source.string(), "--start", "40000", "--frames",
+                               "10000", "--strict", "-o", (dir / "strict.svg").string()});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "strict.svg"));
 }
 
 }  // namespace

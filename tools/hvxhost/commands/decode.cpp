@@ -39,7 +39,10 @@ constexpr const char* kUsage =
     "                        two channels is offered one channel at a time\n"
     "  --request-frames COUNT  frames per audio request (default 65536)\n"
     "  --strict              a truncated file or a range past the end fails\n"
-    "  --force               replace a read-only OUT.wav\n";
+    "  --force               replace a read-only OUT.wav\n"
+    "examples:\n"
+    "  hvxhost decode take.aif -o take.wav\n"
+    "  hvxhost decode take.aif --start 44100 --frames 22050 --channel 1 -o - | aplay\n";
 
 constexpr uint64_t kMaxStart = uint64_t{1} << 62;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 40;

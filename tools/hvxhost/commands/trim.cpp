@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "  -o, --output PATH   the AIFF file to write; - for standard output\n"
     "  --strict            as for the other commands (a range past the sound data\n"
     "                      fails without it too)\n"
-    "  --force             replace a read-only OUT.aif\n";
+    "  --force             replace a read-only OUT.aif\n"
+    "examples:\n"
+    "  hvxhost trim take.aif 48000 96000 -o middle.aif   # 1 s to 3 s at 48 kHz\n";
 
 }  // namespace
 

@@ -27,7 +27,10 @@ constexpr const char* kUsage =
     "Decodes each file through the plug-in and through libsndfile and reports\n"
     "\"identical\" or the first frame and channel that differ. Exits with 1 when\n"
     "any file differs or cannot be read.\n"
-    "  --request-frames COUNT  frames per audio request (default 65536)\n";
+    "  --request-frames COUNT  frames per audio request (default 65536)\n"
+    "examples:\n"
+    "  hvxhost verify take.aif\n"
+    "  hvxhost verify --request-frames 1000 *.aif\n";
 
 class SndfileReader {
  public:

@@ -1,0 +1,148 @@
+// hvxhost info beside soxi and sndfile-info: the header, the chunks besides
+// sound, levels, as text and JSON; and --version.
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/tools/e2e/hvxhost_support.h"
+#include "tests/tools/fixtures/tagged_aiff.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace {
+
+using hvxtest::Hvxhost;
+using nlohmann::json;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(Info, FormatFileInformationAndLevelsAsJson) {
+  fixtures::TempDir dir;
+  const auto source = dir / "tone.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 96000, 48000);
+  const auto run = Hvxhost({"info", "--json", source.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json document = json::parse(run.out);
+  ASSERT_EQ(document.at("formats").size(), 1u);
+  const json& format = document.at("formats")[0];
+  EXPECT_EQ(format.at("type"), "AIFF");
+  EXPECT_EQ(format.at("secondType"), "AIFC");
+  EXPECT_EQ(format.at("extensions"), json({"aif", "aiff"}));
+  const json& file = document.at("files").at(0);
+  EXPECT_EQ(file.at("format"), "AIFF");
+  EXPECT_EQ(file.at("bits"), 24);
+  EXPECT_EQ(file.at("channels"), 2);
+  EXPECT_EQ(file.at("sampleRate"), 48000.0);
+  EXPECT_EQ(file.at("sampleType"), "Int24BE");
+  EXPECT_EQ(file.at("sampleTypeValue"), 9);
+  EXPECT_EQ(file.at("frames"), 96000);
+  EXPECT_EQ(file.at("durationSeconds"), 2.0);
+  EXPECT_EQ(file.at("duration"), "00:00:02.000");
+  EXPECT_EQ(file.at("fileSize"), std::filesystem::file_size(source));
+  ASSERT_EQ(file.at("levels").size(), 2u);
+  EXPECT_GT(file.at("levels")[0].at("peak").get<double>(), 0.9);
+}
+
+TEST(Info, TextChunksCommentsMarkersInstrumentAndId3) {
+  fixtures::TempDir dir;
+  const auto source = dir / "tagged.aif";
+  fixtures::WriteFile(source, fixtures::TaggedAiff());
+
+  const auto text = Hvxhost({"info", "--chunks", source.string()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line : {
+           "  file size    690 bytes\n",
+           "  format       AIFF\n",
+           "  stored width 16 bits\n",
+           "  duration     00:00:00.002 = 100 samples\n",
+           "  name         \"Tagged tone\"\n",
+           "  author       \"A. Writer\"\n",
+           "  copyright    \"2026 Example\"\n",
+           "  annotation   \"first note\"\n",
+           "  annotation   \"second\"\n",
+           "  comment      2001-02-03 04:05:06 UTC: \"recorded on a Tuesday\"\n",
+           "  comment      2001-02-03 04:06:06 UTC, marker 2: \"loop ends here\"\n",
+           "  marker 1     frame 10 (00:00:00.000): \"Start\"\n",
+           "  marker 2     frame 90 (00:00:00.002): \"Loop end\"\n",
+           "  instrument   base note 60 (C4), detune -5 cents, notes 0 to 127, velocities 1 to "
+           "127, gain -3 dB\n",
+           "  sustain loop forward, from marker 1 to marker 2\n",
+           "  ID3          present: 10 bytes at 256\n",
+           "               'INST'         228          20\n",
+           "               'SSND'         274         408\n",
+       }) {
+    EXPECT_TRUE(Contains(text.out, line)) << line << "\n" << text.out;
+  }
+
+  const auto run = Hvxhost({"info", "--json", "--chunks", "--no-levels", source.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json file = json::parse(run.out).at("files").at(0);
+  EXPECT_EQ(file.at("texts"), json::parse(R"([{"chunk": "NAME", "text": "Tagged tone"},
+      {"chunk": "AUTH", "text": "A. Writer"}, {"chunk": "(c) ", "text": "2026 Example"},
+      {"chunk": "ANNO", "text": "first note"}, {"chunk": "ANNO", "text": "second"}])"));
+  EXPECT_EQ(file.at("comments").at(1),
+            json::parse(R"({"time": "2001-02-03T04:06:06Z", "timeStamp": 3064017966,
+                            "marker": 2, "text": "loop ends here"})"));
+  EXPECT_EQ(file.at("markers"), json::parse(R"([{"id": 1, "position": 10, "name": "Start"},
+      {"id": 2, "position": 90, "name": "Loop end"}])"));
+  EXPECT_EQ(file.at("instrument").at("baseNote"), 60);
+  EXPECT_EQ(file.at("instrument").at("sustainLoop"),
+            json::parse(R"({"playMode": 1, "beginMarker": 1, "endMarker": 2})"));
+  EXPECT_EQ(file.at("id3"), json::parse(R"({"offset": 256, "size": 10})"));
+  ASSERT_EQ(file.at("chunks").size(), 11u);
+  EXPECT_EQ(file.at("chunks")[6], json::parse(R"({"id": "COMT", "offset": 128, "size": 54})"));
+  EXPECT_FALSE(file.contains("levels"));  // --no-levels
+}
+
+TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
+  fixtures::TempDir dir;
+  const auto source = dir / "sowt.aifc";
+  fixtures::WriteFile(source, fixtures::SimpleAiff(2, 16, 44100, fixtures::Bytes(40, 1), "sowt"));
+  const auto good = dir / "good.aif";
+  hvxtest::WriteAudio(good, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 10);
+  const auto run = Hvxhost({"info", source.string(), good.string()});
+  EXPECT_EQ(run.status, 1);
+  for (const char* line :
+       {"  format       AIFF-C, compression 'sowt' (little-endian PCM)\n",
+        "  refused      GetFileInfo answered UnsupportedCompression (30): AIFF-C compression "
+        "'sowt' (little-endian PCM) is not supported\n",
+        "  channels     2\n", "  stored width 16 bits\n", "  frames       10\n"}) {
+    EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
+  }
+  EXPECT_TRUE(Contains(run.out, good.string() + "\n  file size")) << run.out;
+
+  const json file = json::parse(Hvxhost({"info", "--json", source.string()}).out).at("files")[0];
+  EXPECT_EQ(file.at("result"), "UnsupportedCompression (30)");
+  EXPECT_EQ(file.at("compression"), "sowt");
+  EXPECT_EQ(file.at("compressionName"), "little-endian PCM");
+  EXPECT_EQ(file.at("channels"), 2);
+}
+
+TEST(Version, NamesTheVersionThePluginAndItsFormat) {
+  const auto run = Hvxhost({"--version"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("hvxhost 1.", 0), 0u) << run.out;
+  EXPECT_TRUE(Contains(run.out, "plug-in      " + hvxtest::PluginPath() + "\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "format       AIFF / AIFC: ")) << run.out;
+
+  const auto missing = Hvxhost({"--version", "--plugin", "/nonexistent/x.hvx"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_TRUE(Contains(missing.out, "/nonexistent/x.hvx (cannot be loaded)")) << missing.out;
+}
+
+TEST(Quiet, LeavesOutTheReportOfWhatWasWritten) {
+  fixtures::TempDir dir;
+  const auto source = dir / "a.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
+  const auto loud = Hvxhost({"decode", source.string(), "-o", (dir / "a.wav").string()});
+  const auto quiet = Hvxhost({"decode", "-q", source.string(), "-o", (dir / "b.wav").string()});
+  EXPECT_EQ(loud.status, 0);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_TRUE(Contains(loud.out, "wrote")) << loud.out;
+  EXPECT_TRUE(quiet.out.empty()) << quiet.out;
+  EXPECT_EQ(fixtures::ReadFile(dir / "a.wav"), fixtures::ReadFile(dir / "b.wav"));
+}
+
+}  // namespace
