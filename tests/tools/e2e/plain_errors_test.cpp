@@ -17,6 +17,15 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// info's lines about one file: from the line that ends with `name` to the
+// blank line after it.
+std::string Block(const std::string& out, const std::string& name) {
+  const size_t start = out.find(name + "\n");
+  if (start == std::string::npos) return "";
+  const size_t end = out.find("\n\n", start);
+  return out.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+}
+
 fixtures::Bytes Ramp16(size_t samples) {
   fixtures::Bytes bytes;
   for (size_t i = 0; i < samples; ++i) {
@@ -60,8 +69,10 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
 
   const auto run = Hvxhost(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(run.out, (dir / "good1.aif").string() + "\n  channels     1")) << run.out;
-  EXPECT_TRUE(Contains(run.out, (dir / "good2.aif").string() + "\n  channels     2")) << run.out;
+  EXPECT_TRUE(Contains(Block(run.out, (dir / "good1.aif").string()), "\n  channels     1\n"))
+      << run.out;
+  EXPECT_TRUE(Contains(Block(run.out, (dir / "good2.aif").string()), "\n  channels     2\n"))
+      << run.out;
   for (const Case& c : cases) {
     EXPECT_TRUE(Contains(run.err, (dir / c.name).string() + ": ")) << c.name;
     EXPECT_TRUE(Contains(run.err, " answered ")) << c.name;
@@ -86,8 +97,8 @@ TEST(PlainErrors, NamesThatAreNotUtf8AreReadAndPrintedEscaped) {
   const auto info = Hvxhost({"info", source.string(), (dir / "good.aif").string(),
                              (dir / "gone\xFE.aif").string()});
   EXPECT_EQ(info.status, 1);
-  EXPECT_TRUE(Contains(info.out, "bad\\xFF name.aif\n  channels     2")) << info.out;
-  EXPECT_TRUE(Contains(info.out, "good.aif\n  channels     1")) << info.out;
+  EXPECT_TRUE(Contains(Block(info.out, "bad\\xFF name.aif"), "\n  channels     2\n")) << info.out;
+  EXPECT_TRUE(Contains(Block(info.out, "good.aif"), "\n  channels     1\n")) << info.out;
   EXPECT_TRUE(Contains(info.err, "gone\\xFE.aif: ")) << info.err;
   EXPECT_TRUE(Contains(info.err, ": no such file\n")) << info.err;
 
