@@ -8,15 +8,23 @@ BUILD="$ROOT/build"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Debian packages the build, the tests, the demo and the benchmarks use.
+# hvxhost reads and writes JSON with nlohmann/json and draws PNG pictures
+# with cairo.
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev libsndfile1-dev sndfile-tools sox librsvg2-bin
+          libbenchmark-dev libsndfile1-dev sndfile-tools sox libcairo2-dev nlohmann-json3-dev
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 valgrind)
+# What the demo alone needs: the Linux build (its tests and benchmarks are
+# configured too), sox for the sample, cairo and nlohmann/json for hvxhost.
+DEMO_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libsndfile1-dev sox
+               libcairo2-dev nlohmann-json3-dev)
 
 log() { printf '\n== %s\n' "$*"; }
 
+# install_missing [PACKAGE...]: the packages named, or all of PACKAGES.
 install_missing() {
-  local missing=()
-  for package in "${PACKAGES[@]}"; do
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${PACKAGES[@]}")
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done

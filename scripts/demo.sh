@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The main job: the command-line host loads the built plug-in and imports a
 # sample AIFF that sox writes: its format and file information, the decoded
-# audio as a WAV file, a trimmed AIFF, a waveform picture, and a comparison
-# of every sample with libsndfile's reading.
+# audio as a WAV file, a trimmed AIFF, waveform pictures, a comparison of
+# every sample with libsndfile's reading, and a scan of the folder.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing
+install_missing "${DEMO_PACKAGES[@]}"
 
 log "building the plug-in and hvxhost"
 configure_and_build linux --target hvxhost >/dev/null
@@ -29,17 +29,20 @@ echo "sample.aif, sample-float.aif"
 
 log "hvxhost"
 cd "$OUT"
-run info sample.aif
+run --version | sed "s|$ROOT/||"
+run info sample.aif | sed "s|$ROOT/||"
 run decode sample.aif -o sample.wav
 printf '\n$ soxi sample.wav   # another tool opens the WAV\n'
 soxi sample.wav | grep -E 'Channels|Sample Rate|Duration|Sample Encoding'
 run trim sample.aif 24000 48000 -o sample-trim.aif
-run info sample-trim.aif
+run info --no-levels --chunks sample-trim.aif | sed "s|$ROOT/||"
+run waveform sample.aif -o sample.png
+run waveform sample.aif --start 24000 --frames 960 --width 800 -o sample-detail.png
 run waveform sample.aif -o sample.svg
-if command -v rsvg-convert >/dev/null; then
-  rsvg-convert sample.svg -o sample.png
-fi
 run verify sample.aif sample-float.aif sample-trim.aif
+# A WAV file under an AIFF name, for scan to find and explain.
+cp sample.wav not-really.aif
+run scan . || true
 
 log "files in $OUT"
 ls -l "$OUT" | tail -n +2

@@ -19,9 +19,12 @@ std::string Rate(const std::optional<double>& rate) {
   return rate ? ShortNumber(*rate) : std::string("-");
 }
 
+// Padded to `width` characters, counted as UTF-8 (a name may hold "µ").
 std::string Padded(const std::string& text, size_t width, bool right = false) {
-  if (text.size() >= width) return text;
-  const std::string fill(width - text.size(), ' ');
+  const auto length = static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  if (length >= width) return text;
+  const std::string fill(width - length, ' ');
   return right ? fill + text : text + fill;
 }
 
@@ -125,7 +128,7 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
       const std::string label =
           count.type == "AIFF" ? "AIFF (uncompressed)"
                                : "'" + count.type + "'" + (count.name.empty() ? "" : " (" + count.name + ")");
-      out << "  " << Padded(label, 36) << Padded(std::to_string(count.files), 7, true) << "  "
+      out << "  " << Padded(label, 44) << Padded(std::to_string(count.files), 7, true) << "  "
           << (count.imports == count.files ? "all import"
               : count.imports == 0         ? "none import"
                                            : std::to_string(count.imports) + " import")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace hvxhost {
 
@@ -70,6 +71,20 @@ std::vector<std::vector<Point>> Bands(const WaveformColumns& columns, uint32_t c
   return outlines;
 }
 
+void SamplePoints(Canvas& canvas, const WaveformColumns& columns, uint32_t channel,
+                  double laneTop, double halfHeight) {
+  std::optional<Point> previous;
+  for (uint32_t c = 0; c < columns.columns(); ++c) {
+    const ColumnSpan& span = columns.At(channel, c);
+    if (span.empty()) continue;
+    const Point point{kLeft + c + 0.5,
+                      laneTop + (1.0 - std::clamp<double>(span.max, -1.0, 1.0)) * halfHeight};
+    if (previous) canvas.Line(*previous, point, kRms, false, "samples");
+    canvas.Rect(point.x - 1.5, point.y - 1.5, 3.0, 3.0, kRms, nullptr);
+    previous = point;
+  }
+}
+
 std::vector<TimeMark> Marks(const WaveformCaption& caption, double plotWidth) {
   const bool timed = caption.sampleRate > 0.0;
   const double scale = timed ? caption.sampleRate : 1.0;
@@ -127,21 +142,27 @@ void DrawWaveform(Canvas& canvas, const WaveformColumns& columns, const Waveform
       canvas.Line({kLeft, y}, {kLeft + plotWidth, y}, kGuide, true, nullptr);
     }
     canvas.Line({kLeft, middle}, {kLeft + plotWidth, middle}, kAxis, false, nullptr);
-    canvas.Shapes(Bands(columns, channel, laneTop, halfHeight,
-                        [](const ColumnSpan& span) {
-                          return std::pair<double, double>(span.min, span.max);
-                        }),
-                  kPeak, "peak");
-    // RMS as ±level about zero, kept within the column's peaks (a signal
-    // with an offset has an RMS level beyond one of them).
-    canvas.Shapes(Bands(columns, channel, laneTop, halfHeight,
-                        [](const ColumnSpan& span) {
-                          const double rms = span.Rms();
-                          const double high = std::min<double>(rms, span.max);
-                          const double low = std::max<double>(-rms, span.min);
-                          return std::pair<double, double>(std::min(low, high), high);
-                        }),
-                  kRms, "rms");
+    if (caption.frames < columns.columns()) {
+      // Fewer frames than columns, each in a column of its own: the samples
+      // as points joined by lines, as an editor shows them close up.
+      SamplePoints(canvas, columns, channel, laneTop, halfHeight);
+    } else {
+      canvas.Shapes(Bands(columns, channel, laneTop, halfHeight,
+                          [](const ColumnSpan& span) {
+                            return std::pair<double, double>(span.min, span.max);
+                          }),
+                    kPeak, "peak");
+      // RMS as ±level about zero, kept within the column's peaks (a signal
+      // with an offset has an RMS level beyond one of them).
+      canvas.Shapes(Bands(columns, channel, laneTop, halfHeight,
+                          [](const ColumnSpan& span) {
+                            const double rms = span.Rms();
+                            const double high = std::min<double>(rms, span.max);
+                            const double low = std::max<double>(-rms, span.min);
+                            return std::pair<double, double>(std::min(low, high), high);
+                          }),
+                    kRms, "rms");
+    }
     canvas.Text({8, middle + 4}, "ch " + std::to_string(channel + 1), 12, Anchor::Start, kText);
     canvas.Text({kLeft - 4, laneTop + 10}, "+1", 10, Anchor::End, kQuiet);
     canvas.Text({kLeft - 4, laneTop + laneHeight - 2}, "-1", 10, Anchor::End, kQuiet);

@@ -138,6 +138,15 @@ TEST(WaveformSvg, OneLanePerChannelAndAMarkPerTimeStep) {
   EXPECT_EQ(Count(svg, "a &lt;b&gt; &amp; c"), 1u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 
+  // Fewer frames than columns: each sample a point, joined by lines.
+  WaveformColumns wide(2, 1000, 40);
+  Feed(wide, 40, 40);
+  caption.frames = 40;
+  const std::string close = RenderWaveformSvg(wide, caption, 100);
+  EXPECT_EQ(Count(close, "class=\"samples\""), 2u * 39u);
+  EXPECT_EQ(Count(close, "class=\"peak\""), 0u);
+  caption.frames = 1000;
+
   // Narrower, the marks thin out rather than crowd their labels.
   WaveformColumns narrow(2, 120, 1000);
   Feed(narrow, 1000, 1000);

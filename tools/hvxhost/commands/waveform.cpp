@@ -105,9 +105,9 @@ int RunWaveform(Arguments args) {
     WaveformCaption caption;
     caption.title = ShowPath(path.filename()) + " - " + std::to_string(info.channels) +
                     (info.channels == 1 ? " channel, " : " channels, ") +
-                    ShortNumber(info.sampleRate) + " Hz, " + std::to_string(plan.frames) +
+                    ShortNumber(info.sampleRate) + " Hz, " + std::to_string(available) +
                     " frames";
-    if (plan.frames != available) caption.title += ", " + RangeText(range.start, range.frames);
+    if (plan.frames != available) caption.title += "; " + RangeText(range.start, range.frames);
     caption.sampleRate = info.sampleRate;
     caption.startFrame = range.start;
     caption.frames = plan.frames;
