@@ -26,7 +26,7 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
   record.channels = header.channels;
   record.frames = header.frames;
   record.bits = header.sampleSize;
-  if (header.hasSoundData) record.framesPresent = header.framesPresent;
+  if (header.hasSoundData && header.problem.empty()) record.framesPresent = header.framesPresent;
   if (header.formType == aiff::kAifc) {
     // An AIFF-C COMM without a compression type is read as uncompressed.
     const uint32_t type = header.compression != 0 ? header.compression : aiff::kNone;

@@ -101,13 +101,15 @@ int RunScan(Arguments args) {
 
   const ScanSummary summary = Summarize(records, walk);
   if (parsed->Has("json")) {
-    nlohmann::ordered_json document;
-    document["plugin"] = ShowPath(plugin.path());
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    for (const ScanRecord& record : records) files.push_back(ToJson(record));
-    document["files"] = std::move(files);
-    document["summary"] = SummaryJson(summary);
-    std::cout << document.dump(2) << "\n";
+    // Written file by file, one line each, so that no document of every
+    // file is ever held at once.
+    std::cout << "{\n  \"plugin\": " << nlohmann::json(ShowPath(plugin.path())).dump()
+              << ",\n  \"files\": [";
+    for (size_t i = 0; i < records.size(); ++i) {
+      std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();
+    }
+    std::cout << (records.empty() ? "],\n" : "\n  ],\n") << "  \"summary\": "
+              << SummaryJson(summary).dump() << "\n}\n";
   } else if (parsed->Has("csv")) {
     PrintScanCsv(std::cout, records);
   } else {
