@@ -95,6 +95,11 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     record.reason = !header.problem.empty() ? header.problem
                     : header.truncated()    ? header.TruncationText()
                                             : WithoutSubject(failure.what(), record.path);
+    // Opened, but in a width it cannot decode: its SampleType says Other.
+    if (header.problem.empty() && record.sampleType == "Other") {
+      record.reason = std::to_string(header.sampleSize) +
+                      "-bit samples, which the plug-in does not decode (it reads 1 to 32 bits)";
+    }
   } catch (const Failure& failure) {
     record.verdict = Verdict::Refused;
     record.reason = WithoutSubject(failure.what(), record.path);

@@ -148,7 +148,7 @@ std::string NoteName(int note) {
 
 const char* PlayMode(int16_t mode) {
   switch (mode) {
-    case 0: return "no loop";
+    case 0: return "none";
     case 1: return "forward";
     case 2: return "forward and backward";
   }
