@@ -18,11 +18,11 @@ using Bytes = std::vector<uint8_t>;
 
 // Layouts of the chunks read here, as offsets into the chunk's data.
 namespace mark {
-constexpr uint32_t kCount = 0;      // u16
+constexpr uint32_t kCount = 0;  // u16
 constexpr uint32_t kFirst = 2;
-constexpr uint32_t kId = 0;         // i16
-constexpr uint32_t kPosition = 2;   // u32
-constexpr uint32_t kName = 6;       // Pascal string, padded to even length
+constexpr uint32_t kId = 0;        // i16
+constexpr uint32_t kPosition = 2;  // u32
+constexpr uint32_t kName = 6;      // Pascal string, padded to even length
 }  // namespace mark
 
 namespace comt {
@@ -79,8 +79,8 @@ void ReadMarkers(const Bytes& data, AiffMetadata& out) {
     }
     const uint8_t* p = data.data() + at;
     const size_t length = std::min<size_t>(p[mark::kName], data.size() - at - mark::kName - 1);
-    out.markers.push_back({Signed16(p + mark::kId), be32(p + mark::kPosition),
-                           Text(p + mark::kName + 1, length)});
+    out.markers.push_back(
+        {Signed16(p + mark::kId), be32(p + mark::kPosition), Text(p + mark::kName + 1, length)});
     // The count byte and the text together take an even number of bytes.
     at += mark::kName + ((1 + size_t{p[mark::kName]} + 1) & ~size_t{1});
   }
@@ -116,10 +116,10 @@ void ReadInstrument(const Bytes& data, AiffMetadata& out) {
     return Loop{Signed16(p + at + inst::kPlayMode), Signed16(p + at + inst::kBeginLoop),
                 Signed16(p + at + inst::kEndLoop)};
   };
-  out.instrument = Instrument{Signed8(p + inst::kBaseNote),     Signed8(p + inst::kDetune),
-                              Signed8(p + inst::kLowNote),      Signed8(p + inst::kHighNote),
-                              Signed8(p + inst::kLowVelocity),  Signed8(p + inst::kHighVelocity),
-                              Signed16(p + inst::kGain),        loop(inst::kSustainLoop),
+  out.instrument = Instrument{Signed8(p + inst::kBaseNote),    Signed8(p + inst::kDetune),
+                              Signed8(p + inst::kLowNote),     Signed8(p + inst::kHighNote),
+                              Signed8(p + inst::kLowVelocity), Signed8(p + inst::kHighVelocity),
+                              Signed16(p + inst::kGain),       loop(inst::kSustainLoop),
                               loop(inst::kReleaseLoop)};
 }
 
@@ -162,8 +162,8 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
                           std::to_string(size) + " bytes, the file ends " +
                           std::to_string(available) + " bytes later");
     }
-    const bool wanted = IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") ||
-                        id == FourCC("INST");
+    const bool wanted =
+        IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") || id == FourCC("INST");
     if (IsId3Chunk(id) && !out.id3) out.id3 = entry;
     if (wanted) {
       const auto length = static_cast<size_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
@@ -214,8 +214,8 @@ std::string MacTimeStamp(uint32_t seconds) {
   const unsigned month = mp < 10 ? mp + 3 : mp - 9;
   const int64_t year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
   char text[40];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d:%02d",
-                static_cast<long long>(year), month, day, rest / 3600, rest / 60 % 60, rest % 60);
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(year),
+                month, day, rest / 3600, rest / 60 % 60, rest % 60);
   return text;
 }
 

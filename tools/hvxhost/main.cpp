@@ -39,7 +39,8 @@ void PrintUsage(std::ostream& out) {
 // hvxhost's version, then the plug-in it loads (--plugin PATH, or the one
 // beside it) and the format that plug-in describes.
 int PrintVersion(const std::vector<std::string>& args) {
-  const auto parsed = ParseCommand(Arguments(args).subspan(1), {}, "usage: hvxhost --version\n", 0, 0);
+  const auto parsed =
+      ParseCommand(Arguments(args).subspan(1), {}, "usage: hvxhost --version\n", 0, 0);
   if (!parsed) return kSuccess;
   std::cout << "hvxhost " << HVXHOST_VERSION << "\n";
   // The version is known whatever becomes of the plug-in; one that cannot

@@ -68,8 +68,9 @@ std::string ProgressLine(uint64_t done, uint64_t total, double seconds, const st
   line += text;
   const double rate = seconds > 0.0 ? static_cast<double>(done) / seconds : 0.0;
   if (!unit.empty()) {
-    std::snprintf(text, sizeof text, "  %llu/%llu %s  %.0f/s", static_cast<unsigned long long>(done),
-                  static_cast<unsigned long long>(total), unit.c_str(), rate);
+    std::snprintf(text, sizeof text, "  %llu/%llu %s  %.0f/s",
+                  static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                  unit.c_str(), rate);
     line += text;
   }
   if (rate > 0.0 && done < total) {

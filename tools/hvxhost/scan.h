@@ -32,16 +32,16 @@ struct ScanRecord {
   std::string selector;           // the call that answered it
   std::string reason;             // plain words, empty when it imports
   std::vector<std::string> warnings;
-  std::string format;  // "AIFF" or "AIFF-C"; empty when the file is none
-  std::optional<int32_t> channels;           // stored
+  std::string format;                         // "AIFF" or "AIFF-C"; empty when the file is none
+  std::optional<int32_t> channels;            // stored
   std::optional<uint32_t> deliveredTogether;  // by the plug-in
   std::optional<double> sampleRate;
   std::optional<uint64_t> frames;
   std::optional<uint64_t> framesPresent;
-  std::optional<int32_t> bits;  // stored sample width
-  std::string compression;      // AIFF-C compression type; empty for AIFF
-  std::string compressionName;  // what the type is
-  std::string sampleType;       // the plug-in's SampleType name
+  std::optional<int32_t> bits;    // stored sample width
+  std::string compression;        // AIFF-C compression type; empty for AIFF
+  std::string compressionName;    // what the type is
+  std::string sampleType;         // the plug-in's SampleType name
   std::optional<bool> identical;  // --verify: every sample equals libsndfile's
   std::string verifyText;
 
@@ -68,7 +68,7 @@ struct CompressionCount {
 
 struct ScanSummary {
   uint64_t files = 0;
-  uint64_t byVerdict[4] = {};  // indexed by Verdict
+  uint64_t byVerdict[4] = {};                   // indexed by Verdict
   std::vector<CompressionCount> byCompression;  // most files first
   WalkCounts walk;
 };

@@ -21,8 +21,9 @@ std::string Rate(const std::optional<double>& rate) {
 
 // Padded to `width` characters, counted as UTF-8 (a name may hold "µ").
 std::string Padded(const std::string& text, size_t width, bool right = false) {
-  const auto length = static_cast<size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  const auto length = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
   if (length >= width) return text;
   const std::string fill(width - length, ' ');
   return right ? fill + text : text + fill;
@@ -48,7 +49,6 @@ std::string Plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-
 }  // namespace
 
 ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& walk) {
@@ -67,10 +67,9 @@ ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& 
     if (record.verdict == Verdict::Imports) ++count.imports;
   }
   for (auto& entry : byType) summary.byCompression.push_back(entry.second);
-  std::stable_sort(summary.byCompression.begin(), summary.byCompression.end(),
-                   [](const CompressionCount& a, const CompressionCount& b) {
-                     return a.files > b.files;
-                   });
+  std::stable_sort(
+      summary.byCompression.begin(), summary.byCompression.end(),
+      [](const CompressionCount& a, const CompressionCount& b) { return a.files > b.files; });
   return summary;
 }
 
@@ -83,10 +82,11 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& cells, bool wit
     size_t width;
     bool right;
   };
-  static const Column kColumns[] = {{10, false}, {6, false}, {3, true},  {7, true},
+  static const Column kColumns[] = {{10, false}, {6, false},  {3, true},  {7, true},
                                     {4, true},   {11, false}, {11, true}, {12, false}};
   size_t i = 0;
-  for (const Column& column : kColumns) out << Padded(cells[i++], column.width, column.right) << "  ";
+  for (const Column& column : kColumns)
+    out << Padded(cells[i++], column.width, column.right) << "  ";
   if (withVerify) out << Padded(cells[i], 9) << "  ";
   out << cells.back() << "\n";
 }
@@ -106,7 +106,10 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
               Or(record.channels), Rate(record.sampleRate), Or(record.bits),
               record.compression.empty() ? "-" : record.compression, Or(record.frames),
               duration ? ClockTime(*duration) : "-",
-              !record.identical ? "-" : *record.identical ? "identical" : "DIFFERS", record.path},
+              !record.identical   ? "-"
+              : *record.identical ? "identical"
+                                  : "DIFFERS",
+              record.path},
              withVerify);
     const std::string indent(12, ' ');
     if (!record.reason.empty()) {
@@ -117,7 +120,8 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
     if (record.identical && !*record.identical) out << indent << record.verifyText << "\n";
   }
 
-  out << "\n" << Plural(summary.files, "file", "files") << ": "
+  out << "\n"
+      << Plural(summary.files, "file", "files") << ": "
       << summary.byVerdict[static_cast<int>(Verdict::Imports)] << " import, "
       << summary.byVerdict[static_cast<int>(Verdict::Truncated)] << " truncated, "
       << summary.byVerdict[static_cast<int>(Verdict::Refused)] << " refused, "
@@ -126,8 +130,9 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
     out << "by compression:\n";
     for (const CompressionCount& count : summary.byCompression) {
       const std::string label =
-          count.type == "AIFF" ? "AIFF (uncompressed)"
-                               : "'" + count.type + "'" + (count.name.empty() ? "" : " (" + count.name + ")");
+          count.type == "AIFF"
+              ? "AIFF (uncompressed)"
+              : "'" + count.type + "'" + (count.name.empty() ? "" : " (" + count.name + ")");
       out << "  " << Padded(label, 44) << Padded(std::to_string(count.files), 7, true) << "  "
           << (count.imports == count.files ? "all import"
               : count.imports == 0         ? "none import"
@@ -161,9 +166,11 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << (record.sampleRate ? ShortNumber(*record.sampleRate) : "") << ","
         << Or(record.frames, "") << "," << Or(record.framesPresent, "") << "," << seconds << ","
         << (duration ? ClockTime(*duration) : "") << "," << Or(record.bits, "") << ","
-        << Csv(record.compression) << "," << Csv(record.compressionName) << ","
-        << record.sampleType << ","
-        << (!record.identical ? "" : *record.identical ? "identical" : Csv(record.verifyText))
+        << Csv(record.compression) << "," << Csv(record.compressionName) << "," << record.sampleType
+        << ","
+        << (!record.identical   ? ""
+            : *record.identical ? "identical"
+                                : Csv(record.verifyText))
         << "\n";
   }
 }

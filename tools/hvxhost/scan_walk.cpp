@@ -90,8 +90,7 @@ class Walker {
 
 }  // namespace
 
-std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots,
-                                          WalkCounts& counts) {
+std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, WalkCounts& counts) {
   std::vector<ScanEntry> entries;
   Walker walker(entries, counts);
   for (const fs::path& root : roots) walker.Root(root);

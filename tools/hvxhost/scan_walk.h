@@ -20,8 +20,8 @@ struct ScanEntry {
 };
 
 struct WalkCounts {
-  uint64_t otherFiles = 0;     // files under the folders that are not AIFF
-  uint64_t folderLinks = 0;    // symbolic links to folders, not followed
+  uint64_t otherFiles = 0;   // files under the folders that are not AIFF
+  uint64_t folderLinks = 0;  // symbolic links to folders, not followed
 };
 
 // Every entry to scan, in walk order. An entry that cannot be read is

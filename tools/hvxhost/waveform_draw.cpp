@@ -71,8 +71,8 @@ std::vector<std::vector<Point>> Bands(const WaveformColumns& columns, uint32_t c
   return outlines;
 }
 
-void SamplePoints(Canvas& canvas, const WaveformColumns& columns, uint32_t channel,
-                  double laneTop, double halfHeight) {
+void SamplePoints(Canvas& canvas, const WaveformColumns& columns, uint32_t channel, double laneTop,
+                  double halfHeight) {
   std::optional<Point> previous;
   for (uint32_t c = 0; c < columns.columns(); ++c) {
     const ColumnSpan& span = columns.At(channel, c);
@@ -125,8 +125,8 @@ void DrawWaveform(Canvas& canvas, const WaveformColumns& columns, const Waveform
   const double start = static_cast<double>(caption.startFrame);
   const double scale = caption.sampleRate > 0.0 ? caption.sampleRate : 1.0;
   for (const TimeMark& mark : Marks(caption, plotWidth)) {
-    const double x = kLeft + (mark.at * scale - start) / static_cast<double>(caption.frames) *
-                                 plotWidth;
+    const double x =
+        kLeft + (mark.at * scale - start) / static_cast<double>(caption.frames) * plotWidth;
     canvas.Line({x, kTop}, {x, lanesBottom + 4}, kMark, false, "time-mark");
     canvas.Text({x, lanesBottom + 18}, mark.label, 12, Anchor::Middle, kQuiet);
   }

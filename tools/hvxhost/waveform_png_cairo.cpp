@@ -63,8 +63,7 @@ class CairoCanvas final : public Canvas {
     cairo_stroke(cr_);
   }
 
-  void Text(Point at, const std::string& text, double size, Anchor anchor,
-            Colour fill) override {
+  void Text(Point at, const std::string& text, double size, Anchor anchor, Colour fill) override {
     cairo_set_font_size(cr_, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr_, text.c_str(), &extents);

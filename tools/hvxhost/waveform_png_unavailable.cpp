@@ -7,8 +7,9 @@ namespace hvxhost {
 bool PngAvailable() { return false; }
 
 std::vector<uint8_t> RenderWaveformPng(const WaveformColumns&, const WaveformCaption&, uint32_t) {
-  throw Failure("PNG pictures are not available: this build of hvxhost has no cairo to draw them; "
-                "name the output .svg");
+  throw Failure(
+      "PNG pictures are not available: this build of hvxhost has no cairo to draw them; "
+      "name the output .svg");
 }
 
 }  // namespace hvxhost

@@ -17,9 +17,9 @@ namespace hvxhost {
 struct ParallelWork {
   size_t count = 0;
   unsigned workers = 1;
-  std::function<std::string(size_t)> run;                 // no newline in the answer
+  std::function<std::string(size_t)> run;  // no newline in the answer
   std::function<void(size_t, std::string)> collect;
-  std::function<void(size_t, std::string)> lost;          // the item and why
+  std::function<void(size_t, std::string)> lost;  // the item and why
 };
 
 void RunInWorkers(const ParallelWork& work);

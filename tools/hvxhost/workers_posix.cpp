@@ -20,14 +20,16 @@ namespace hvxhost {
 namespace {
 
 using Counter = std::atomic<int64_t>;
-static_assert(Counter::is_always_lock_free, "counters shared between processes must not need a lock");
+static_assert(Counter::is_always_lock_free,
+              "counters shared between processes must not need a lock");
 
 // Memory shared by the calling process and its workers: the next item to
 // take, then for each worker the item it is on (-1 between items).
 class SharedCounters {
  public:
   explicit SharedCounters(unsigned workers) : size_(sizeof(Counter) * (1 + size_t{workers})) {
-    void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::runtime_error("cannot share memory with the workers");
     counters_ = static_cast<Counter*>(memory);
     new (&counters_[0]) Counter(0);
@@ -97,8 +99,8 @@ std::string HowItEnded(int status) {
 }  // namespace
 
 void RunInWorkers(const ParallelWork& work) {
-  const unsigned count = static_cast<unsigned>(
-      std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
+  const unsigned count =
+      static_cast<unsigned>(std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
   if (count <= 1) return RunInProcess(work);
 
   SharedCounters shared(count);

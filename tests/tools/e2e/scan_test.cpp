@@ -37,7 +37,8 @@ class ScanLibrary : public ::testing::Test {
     hvxtest::WriteAudio(dir / "eight.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 8, 64, 48000);
     hvxtest::WriteAudio(dir / "wave.aif", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 10);
     fixtures::WriteFile(dir / "tagged.aif", fixtures::TaggedAiff());
-    fixtures::WriteFile(dir / "sowt.aifc", fixtures::SimpleAiff(2, 16, 44100, Bytes(40, 1), "sowt"));
+    fixtures::WriteFile(dir / "sowt.aifc",
+                        fixtures::SimpleAiff(2, 16, 44100, Bytes(40, 1), "sowt"));
     // COMM says 100 frames of 16-bit mono; the sound data holds 40.
     fixtures::WriteFile(dir / "truncated.aif",
                         fixtures::AiffBuilder("AIFF")
@@ -63,7 +64,7 @@ fixtures::TempDir* ScanLibrary::dir_ = nullptr;
 
 TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   const auto run = Hvxhost({"scan", "--json", Root()});
-  EXPECT_EQ(run.status, 1);  // not every file imports
+  EXPECT_EQ(run.status, 1);                 // not every file imports
   EXPECT_TRUE(run.err.empty()) << run.err;  // no progress line off a terminal
   const json document = json::parse(run.out);
   std::map<std::string, json> files;
@@ -74,9 +75,8 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   std::vector<std::string> names;
   for (const auto& [name, file] : files) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"broken.aif", "deep/er/float.aifc", "eight.aif",
-                                             "misnamed.bin", "sowt.aifc", "tagged.aif",
-                                             "tone.aif", "truncated.aif", "ulaw.aifc",
-                                             "wave.aif"}));
+                                             "misnamed.bin", "sowt.aifc", "tagged.aif", "tone.aif",
+                                             "truncated.aif", "ulaw.aifc", "wave.aif"}));
 
   struct Expected {
     std::string verdict, format;
@@ -134,8 +134,9 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   for (const json& count : summary.at("byCompression")) {
     byCompression[count.at("compression")] = {count.at("files"), count.at("imports")};
   }
-  EXPECT_EQ(byCompression, (std::map<std::string, std::pair<int, int>>{
-                               {"AIFF", {5, 4}}, {"fl32", {1, 1}}, {"sowt", {1, 0}}, {"ulaw", {1, 0}}}));
+  EXPECT_EQ(byCompression,
+            (std::map<std::string, std::pair<int, int>>{
+                {"AIFF", {5, 4}}, {"fl32", {1, 1}}, {"sowt", {1, 0}}, {"ulaw", {1, 0}}}));
   EXPECT_EQ(summary.at("notScanned").at("otherFiles"), 1);
 }
 
@@ -152,8 +153,9 @@ TEST_F(ScanLibrary, TableAndCsv) {
   EXPECT_EQ(table.status, 1);
   EXPECT_TRUE(Contains(table.out, "10 files: 5 import, 1 truncated, 3 refused, 1 unreadable\n"))
       << table.out;
-  EXPECT_TRUE(Contains(table.out, "UnsupportedCompression (30): AIFF-C compression 'sowt' "
-                                  "(little-endian PCM) is not supported\n"))
+  EXPECT_TRUE(Contains(table.out,
+                       "UnsupportedCompression (30): AIFF-C compression 'sowt' "
+                       "(little-endian PCM) is not supported\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out, "'ulaw' (\xC2\xB5-law)")) << table.out;
 
@@ -172,16 +174,17 @@ TEST_F(ScanLibrary, TableAndCsv) {
   for (const std::string& line : lines) {
     if (line.rfind(tone + ",", 0) != 0) continue;
     found = true;
-    EXPECT_EQ(line, tone + ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,"
-                           "Int16BE,");
+    EXPECT_EQ(line, tone +
+                        ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,"
+                        "Int16BE,");
   }
   EXPECT_TRUE(found) << csv.out;
 }
 
 TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
-  const auto run = Hvxhost({"scan", "--json", "--verify", (dir_->path() / "tone.aif").string(),
-                            (dir_->path() / "deep").string(),
-                            (dir_->path() / "misnamed.bin").string()});
+  const auto run =
+      Hvxhost({"scan", "--json", "--verify", (dir_->path() / "tone.aif").string(),
+               (dir_->path() / "deep").string(), (dir_->path() / "misnamed.bin").string()});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   const json document = json::parse(run.out);
   ASSERT_EQ(document.at("files").size(), 3u);
@@ -193,8 +196,10 @@ TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
 
 TEST(Scan, BadUsage) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"scan"}, {"scan", "--json", "--csv", "."},
-                                             {"scan", "-j", "0", "."}, {"scan", "-q", "-v", "."}}) {
+       std::vector<std::vector<std::string>>{{"scan"},
+                                             {"scan", "--json", "--csv", "."},
+                                             {"scan", "-j", "0", "."},
+                                             {"scan", "-q", "-v", "."}}) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_TRUE(run.out.empty());

@@ -23,7 +23,7 @@ TEST(AiffMetadata, ReadsEveryChunkOfATaggedFile) {
   const AiffMetadata m = Read(fixtures::TaggedAiff());
   EXPECT_EQ(m.formType, "AIFF");
   const std::vector<std::pair<std::string, uint64_t>> expected = {
-      {"COMM", 12}, {"NAME", 38},  {"AUTH", 58},  {"(c) ", 76},  {"ANNO", 96}, {"ANNO", 114},
+      {"COMM", 12},  {"NAME", 38},  {"AUTH", 58},  {"(c) ", 76},  {"ANNO", 96}, {"ANNO", 114},
       {"COMT", 128}, {"MARK", 190}, {"INST", 228}, {"ID3 ", 256}, {"SSND", 274}};
   ASSERT_EQ(m.chunks.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

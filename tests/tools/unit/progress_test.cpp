@@ -10,8 +10,10 @@ TEST(Progress, LineShowsShareCountRateAndTimeLeft) {
   EXPECT_EQ(hvxhost::ProgressLine(1000, 1000, 5.0, "files", 79),
             "[########################] 100%  1000/1000 files  200/s");
   // No unit: the share and the time left only.
-  EXPECT_EQ(hvxhost::ProgressLine(1, 4, 10.0, "", 79), "[######..................]  25%  0:30 left");
-  EXPECT_EQ(hvxhost::ProgressLine(0, 0, 0.0, "files", 79), "[########################] 100%  0/0 files  0/s");
+  EXPECT_EQ(hvxhost::ProgressLine(1, 4, 10.0, "", 79),
+            "[######..................]  25%  0:30 left");
+  EXPECT_EQ(hvxhost::ProgressLine(0, 0, 0.0, "files", 79),
+            "[########################] 100%  0/0 files  0/s");
   EXPECT_EQ(hvxhost::ProgressLine(1, 2, 1.0, "files", 20).size(), 20u);
 }
 

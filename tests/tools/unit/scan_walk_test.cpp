@@ -79,13 +79,10 @@ TEST(ScanWalk, UnreadableEntriesAreListedAndTheWalkGoesOn) {
   WalkCounts counts;
   const auto entries = CollectScanEntries({dir.path(), dir / "missing.aif"}, counts);
   EXPECT_EQ(Names(entries, dir.path()),
-            (std::vector<std::string>{"broken-other [broken symbolic link]",
-                                      "broken.aif [broken symbolic link]",
-                                      notUtf8,
-                                      "folder/inside.aif",
-                                      "good.aif",
-                                      "pipe.aif [not a regular file]",
-                                      "missing.aif [No such file or directory]"}));
+            (std::vector<std::string>{
+                "broken-other [broken symbolic link]", "broken.aif [broken symbolic link]", notUtf8,
+                "folder/inside.aif", "good.aif", "pipe.aif [not a regular file]",
+                "missing.aif [No such file or directory]"}));
   EXPECT_EQ(counts.folderLinks, 1u);
 }
 
@@ -99,9 +96,9 @@ TEST(ScanWalk, PermissionDeniedIsTheSystemsReason) {
   WalkCounts counts;
   const auto entries = CollectScanEntries({dir.path()}, counts);
   fs::permissions(dir / "closed", fs::perms::owner_all);
-  EXPECT_EQ(Names(entries, dir.path()),
-            (std::vector<std::string>{"closed [Permission denied]",
-                                      "locked.wav [Permission denied]"}));
+  EXPECT_EQ(
+      Names(entries, dir.path()),
+      (std::vector<std::string>{"closed [Permission denied]", "locked.wav [Permission denied]"}));
 }
 #endif
 

@@ -177,8 +177,8 @@ cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) 
 
 // Brightness of a pixel: red + green + blue.
 int Brightness(cairo_surface_t* surface, uint32_t x, uint32_t y) {
-  const unsigned char* row =
-      cairo_image_surface_get_data(surface) + size_t{y} * static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  const auto stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  const unsigned char* row = cairo_image_surface_get_data(surface) + size_t{y} * stride;
   uint32_t pixel = 0;
   std::memcpy(&pixel, row + size_t{x} * 4, 4);
   return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));

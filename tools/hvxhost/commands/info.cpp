@@ -140,17 +140,20 @@ std::optional<uint32_t> Compression(const FileHeader& header) {
 
 // C4 is MIDI note 60.
 std::string NoteName(int note) {
-  static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F",
-                                       "F#", "G", "G#", "A", "A#", "B"};
+  static const char* const kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                       "F#", "G",  "G#", "A",  "A#", "B"};
   if (note < 0) return "?";
   return std::string(kNames[note % 12]) + std::to_string(note / 12 - 1);
 }
 
 const char* PlayMode(int16_t mode) {
   switch (mode) {
-    case 0: return "none";
-    case 1: return "forward";
-    case 2: return "forward and backward";
+    case 0:
+      return "none";
+    case 1:
+      return "forward";
+    case 2:
+      return "forward and backward";
   }
   return "unknown play mode";
 }
@@ -171,8 +174,7 @@ std::string IsoTime(uint32_t stamp) {
 }
 
 double Seconds(const FileReport& report, uint64_t frames) {
-  return report.info.sampleRate > 0.0f ? static_cast<double>(frames) / report.info.sampleRate
-                                       : 0.0;
+  return report.info.sampleRate > 0.0f ? static_cast<double>(frames) / report.info.sampleRate : 0.0;
 }
 
 void PrintFile(const FileReport& report, const InfoOptions& options) {
@@ -218,7 +220,8 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
 
   const AiffMetadata& m = report.metadata;
   for (const TextChunk& text : m.texts) {
-    out << "  " << std::string(TextLabel(text.id)) + std::string(13 - std::strlen(TextLabel(text.id)), ' ')
+    out << "  "
+        << std::string(TextLabel(text.id)) + std::string(13 - std::strlen(TextLabel(text.id)), ' ')
         << Quoted(text.text) << "\n";
   }
   for (const Comment& comment : m.comments) {
@@ -237,8 +240,8 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
         << "), detune " << int{inst.detune} << " cents, notes " << int{inst.lowNote} << " to "
         << int{inst.highNote} << ", velocities " << int{inst.lowVelocity} << " to "
         << int{inst.highVelocity} << ", gain " << inst.gain << " dB\n";
-    for (const auto& [label, loop] :
-         {std::pair{"sustain loop", inst.sustainLoop}, std::pair{"release loop", inst.releaseLoop}}) {
+    for (const auto& [label, loop] : {std::pair{"sustain loop", inst.sustainLoop},
+                                      std::pair{"release loop", inst.releaseLoop}}) {
       out << "  " << label << " " << PlayMode(loop.playMode);
       if (loop.playMode != 0) {
         out << ", from marker " << loop.beginMarker << " to marker " << loop.endMarker;
@@ -246,7 +249,8 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
       out << "\n";
     }
   }
-  if (m.id3) out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset << "\n";
+  if (m.id3)
+    out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset << "\n";
   for (size_t c = 0; c < report.levels.size(); ++c) {
     const ChannelLevel& level = report.levels[c];
     out << "  channel " << c + 1 << (c + 1 < 10 ? "    " : "   ") << "peak " << Decibels(level.peak)
@@ -319,12 +323,17 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
   if (m.instrument) {
     const Instrument& inst = *m.instrument;
     const auto loop = [](const Loop& l) {
-      return Json{{"playMode", l.playMode}, {"beginMarker", l.beginMarker}, {"endMarker", l.endMarker}};
+      return Json{
+          {"playMode", l.playMode}, {"beginMarker", l.beginMarker}, {"endMarker", l.endMarker}};
     };
-    json["instrument"] = {{"baseNote", inst.baseNote},     {"detune", inst.detune},
-                          {"lowNote", inst.lowNote},       {"highNote", inst.highNote},
-                          {"lowVelocity", inst.lowVelocity}, {"highVelocity", inst.highVelocity},
-                          {"gain", inst.gain},             {"sustainLoop", loop(inst.sustainLoop)},
+    json["instrument"] = {{"baseNote", inst.baseNote},
+                          {"detune", inst.detune},
+                          {"lowNote", inst.lowNote},
+                          {"highNote", inst.highNote},
+                          {"lowVelocity", inst.lowVelocity},
+                          {"highVelocity", inst.highVelocity},
+                          {"gain", inst.gain},
+                          {"sustainLoop", loop(inst.sustainLoop)},
                           {"releaseLoop", loop(inst.releaseLoop)}};
   } else {
     json["instrument"] = nullptr;
@@ -377,9 +386,9 @@ void PrintPlugin(std::ostream& out, const Plugin& plugin) {
 }
 
 int RunInfo(Arguments args) {
-  const auto parsed = ParseCommand(
-      args, {{"json", 0, false}, {"chunks", 0, false}, {"no-levels", 0, false}}, kUsage, 1,
-      SIZE_MAX);
+  const auto parsed =
+      ParseCommand(args, {{"json", 0, false}, {"chunks", 0, false}, {"no-levels", 0, false}},
+                   kUsage, 1, SIZE_MAX);
   if (!parsed) return kSuccess;
   InfoOptions options;
   options.levels = !parsed->Has("no-levels");

@@ -65,7 +65,8 @@ int RunScan(Arguments args) {
   }
 
   std::vector<std::filesystem::path> roots;
-  for (const std::string& argument : parsed->positional) roots.push_back(PathFromArgument(argument));
+  for (const std::string& argument : parsed->positional)
+    roots.push_back(PathFromArgument(argument));
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
@@ -108,8 +109,8 @@ int RunScan(Arguments args) {
     for (size_t i = 0; i < records.size(); ++i) {
       std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();
     }
-    std::cout << (records.empty() ? "],\n" : "\n  ],\n") << "  \"summary\": "
-              << SummaryJson(summary).dump() << "\n}\n";
+    std::cout << (records.empty() ? "],\n" : "\n  ],\n")
+              << "  \"summary\": " << SummaryJson(summary).dump() << "\n}\n";
   } else if (parsed->Has("csv")) {
     PrintScanCsv(std::cout, records);
   } else {
