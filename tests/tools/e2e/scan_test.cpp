@@ -46,6 +46,8 @@ class ScanLibrary : public ::testing::Test {
                             .Chunk("SSND", fixtures::SsndData(Bytes(80, 0)))
                             .Build());
     fixtures::WriteFile(dir / "notes.txt", {'h', 'i'});
+    // Named in Latin-1, as old systems wrote names: read all the same.
+    hvxtest::WriteAudio(dir / "caf\xE9.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 50, 11025);
     fs::create_symlink(dir / "gone.aif", dir / "broken.aif");
   }
   static void TearDownTestSuite() {
@@ -74,7 +76,8 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   }
   std::vector<std::string> names;
   for (const auto& [name, file] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"broken.aif", "deep/er/float.aifc", "eight.aif",
+  EXPECT_EQ(names, (std::vector<std::string>{"broken.aif", "caf\\xE9.aif", "deep/er/float.aifc",
+                                             "eight.aif",
                                              "misnamed.bin", "sowt.aifc", "tagged.aif", "tone.aif",
                                              "truncated.aif", "ulaw.aifc", "wave.aif"}));
 
@@ -85,6 +88,7 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   };
   const std::map<std::string, Expected> expected = {
       {"tone.aif", {"imports", "AIFF", 2, 44100.0, 1000, 16, "", "", ""}},
+      {"caf\\xE9.aif", {"imports", "AIFF", 1, 11025.0, 50, 8, "", "", ""}},
       {"tagged.aif", {"imports", "AIFF", 2, 44100.0, 100, 16, "", "", ""}},
       {"misnamed.bin", {"imports", "AIFF", 1, 22050.0, 300, 24, "", "", ""}},
       {"deep/er/float.aifc", {"imports", "AIFF-C", 1, 48000.0, 700, 32, "fl32", "", ""}},
@@ -127,16 +131,16 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   ASSERT_EQ(files.at("eight.aif").at("warnings").size(), 1u);
 
   const json& summary = document.at("summary");
-  EXPECT_EQ(summary.at("files"), 10);
+  EXPECT_EQ(summary.at("files"), 11);
   EXPECT_EQ(summary.at("byVerdict"),
-            json({{"imports", 5}, {"truncated", 1}, {"refused", 3}, {"unreadable", 1}}));
+            json({{"imports", 6}, {"truncated", 1}, {"refused", 3}, {"unreadable", 1}}));
   std::map<std::string, std::pair<int, int>> byCompression;
   for (const json& count : summary.at("byCompression")) {
     byCompression[count.at("compression")] = {count.at("files"), count.at("imports")};
   }
   EXPECT_EQ(byCompression,
             (std::map<std::string, std::pair<int, int>>{
-                {"AIFF", {5, 4}}, {"fl32", {1, 1}}, {"sowt", {1, 0}}, {"ulaw", {1, 0}}}));
+                {"AIFF", {6, 5}}, {"fl32", {1, 1}}, {"sowt", {1, 0}}, {"ulaw", {1, 0}}}));
   EXPECT_EQ(summary.at("notScanned").at("otherFiles"), 1);
 }
 
@@ -151,7 +155,7 @@ TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
 TEST_F(ScanLibrary, TableAndCsv) {
   const auto table = Hvxhost({"scan", Root()});
   EXPECT_EQ(table.status, 1);
-  EXPECT_TRUE(Contains(table.out, "10 files: 5 import, 1 truncated, 3 refused, 1 unreadable\n"))
+  EXPECT_TRUE(Contains(table.out, "11 files: 6 import, 1 truncated, 3 refused, 1 unreadable\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out,
                        "UnsupportedCompression (30): AIFF-C compression 'sowt' "
@@ -167,7 +171,7 @@ TEST_F(ScanLibrary, TableAndCsv) {
     lines.push_back(csv.out.substr(at, end - at));
     at = end + 1;
   }
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0].rfind("path,verdict,result,", 0), 0u);
   const std::string tone = (dir_->path() / "tone.aif").string();
   bool found = false;
