@@ -103,7 +103,7 @@ ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
     std::error_code ignored;
     std::string message = CallFailureText(path_.string(), Selector::OpenFile, result);
     if (!std::filesystem::exists(path_, ignored)) message += ": no such file";
-    throw Failure(message);
+    throw CallFailure(message, static_cast<uint32_t>(Selector::OpenFile), result);
   }
 }
 
@@ -121,6 +121,10 @@ FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
   hostsim_set_multiple_sequences(0);
   if (info.result != ToInt(Result::NoError) && info.result != ToInt(Result::MoreChannelsFollow) &&
       info.result != ToInt(Result::LastChannel)) {
+    // The rate is written before the header is judged; it stays to be read.
+    info_ = FileInfo{};
+    info_.result = info.result;
+    info_.sampleRate = info.sampleRate;
     plugin_.Fail(path_.string(), Selector::GetFileInfo, info.result);
   }
   info_.result = info.result;

@@ -74,6 +74,8 @@ class ImportedFile {
   // With a channel index, the file is offered one channel at a time where the
   // plug-in supports it (files of more than two channels).
   FileInfo GetFileInfo(std::optional<int32_t> channelIndex = std::nullopt);
+  // After a failed GetFileInfo: its result, and the sample rate if the
+  // plug-in wrote one (not a number otherwise).
   const FileInfo& info() const { return info_; }
 
   // `buffers` holds info().channels pointers to `count` floats each.

@@ -9,6 +9,7 @@
 #include "tools/hvxhost/path_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hvxhost {
 
@@ -78,7 +79,15 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   record.verdict = Verdict::Imports;
   try {
     ImportedFile file(plugin, entry.path);
-    const FileInfo info = file.GetFileInfo();
+    FileInfo info;
+    try {
+      info = file.GetFileInfo();
+    } catch (const CallFailure&) {
+      // A refused file's rate, as far as the plug-in read it.
+      const float rate = file.info().sampleRate;
+      if (std::isfinite(rate) && rate > 0.0f) record.sampleRate = rate;
+      throw;
+    }
     record.deliveredTogether = info.channels;
     record.sampleRate = info.sampleRate;
     record.sampleType = SampleTypeName(info.sampleType);
