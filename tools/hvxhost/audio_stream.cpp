@@ -1,5 +1,8 @@
 #include "tools/hvxhost/audio_stream.h"
 
+#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/verbosity.h"
+
 #include <algorithm>
 
 namespace hvxhost {
@@ -24,6 +27,10 @@ void ReadAudio(ImportedFile& file, const ReadPlan& plan, const BlockSink& sink) 
     sink(buffers, count);
     done += count;
   }
+  Note(ShowPath(file.path()) + ": " + std::to_string(done) + " frames from frame " +
+       std::to_string(plan.start) + " by " +
+       (plan.sequential ? "ReadSequentialAudio" : "ImportAudio") + " in requests of up to " +
+       std::to_string(requestFrames) + " frames");
 }
 
 ReadPlan WholeFile(const FileInfo& info) {

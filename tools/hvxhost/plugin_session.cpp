@@ -4,6 +4,8 @@
 #include "hostsim/hostsim_control.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"
+#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/verbosity.h"
 
 #include <cstring>
 #include <system_error>
@@ -55,6 +57,7 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
   driver::InitRequest init;
   const int32_t initResult = driver::Init(entry(), init);
   if (initResult != ToInt(Result::InitAccepted)) Fail(path_.string(), Selector::Init, initResult);
+  Note(ShowPath(path_) + ": Init answered " + DescribeResult(initResult));
 
   for (uint32_t index = 0;; ++index) {
     if (index == kMaxFormats) {
@@ -63,7 +66,10 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
     }
     driver::FormatRequest request;
     const int32_t result = driver::DescribeFormat(entry(), index, request);
-    if (result == ToInt(Result::NoMoreFormats)) break;
+    if (result == ToInt(Result::NoMoreFormats)) {
+      Note("DescribeFormat " + std::to_string(index) + " answered " + DescribeResult(result));
+      break;
+    }
     if (result != ToInt(Result::NoError)) Fail(path_.string(), Selector::DescribeFormat, result);
     const void* record = request.data();
     FormatDescription format;
@@ -74,6 +80,8 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
                                  FormatRecord::formatShortName::size);
     format.extensions = NameList(FormatRecord::formatExtensions::In(record),
                                  FormatRecord::formatExtensions::size);
+    Note("DescribeFormat " + std::to_string(index) + ": " + FourCharCode(format.type) + " / " +
+         FourCharCode(format.secondType) + ", " + format.name);
     formats_.push_back(std::move(format));
   }
 }
@@ -91,12 +99,14 @@ void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem
   const HostPath destinationPath(destination);
   const int32_t result =
       driver::Trim(entry(), sourcePath.text(), destinationPath.text(), start, count);
+  Note(ShowPath(source) + ": TrimFile answered " + DescribeResult(result));
   if (result != ToInt(Result::NoError)) Fail(source.string(), Selector::TrimFile, result);
 }
 
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
     : plugin_(plugin), path_(std::move(path)), hostPath_(path_), session_(plugin.entry()) {
   const int32_t result = session_.Open(hostPath_.text());
+  Note(ShowPath(path_) + ": OpenFile answered " + DescribeResult(result));
   if (result != ToInt(Result::NoError)) {
     // The private data exists even when the open failed, and must be disposed of.
     Release();
@@ -111,16 +121,27 @@ ImportedFile::~ImportedFile() { Release(); }
 
 void ImportedFile::Release() {
   if (session_.privateData() == nullptr) return;
-  session_.Close();
-  session_.Dispose();
+  const int32_t closed = session_.Close();
+  const int32_t disposed = session_.Dispose();
+  Note(ShowPath(path_) + ": CloseFile answered " + DescribeResult(closed) +
+       ", DisposePrivateData " + DescribeResult(disposed));
 }
 
 FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
   hostsim_set_multiple_sequences(channelIndex.has_value() ? 1 : 0);
   const driver::FileInfo info = session_.GetFileInfo(channelIndex.value_or(0));
   hostsim_set_multiple_sequences(0);
-  if (info.result != ToInt(Result::NoError) && info.result != ToInt(Result::MoreChannelsFollow) &&
-      info.result != ToInt(Result::LastChannel)) {
+  const bool answered = info.result == ToInt(Result::NoError) ||
+                        info.result == ToInt(Result::MoreChannelsFollow) ||
+                        info.result == ToInt(Result::LastChannel);
+  Note(ShowPath(path_) + ": GetFileInfo" +
+       (channelIndex ? " for channel " + std::to_string(*channelIndex) : std::string()) +
+       " answered " + DescribeResult(info.result) +
+       (answered ? ": " + std::to_string(info.channels) + " channels, " +
+                       ShortNumber(info.sampleRate) + " Hz, " + SampleTypeName(info.sampleType) +
+                       ", " + std::to_string(info.frames) + " frames"
+                 : std::string()));
+  if (!answered) {
     // The rate is written before the header is judged; it stays to be read.
     info_ = FileInfo{};
     info_.result = info.result;
@@ -156,6 +177,7 @@ void ImportedFile::ReadSequentialAudio(uint32_t count, float* const* buffers) {
 
 bool ImportedFile::CanTrim() {
   const int32_t result = session_.CheckTrim();
+  Note(ShowPath(path_) + ": CheckTrim answered " + DescribeResult(result));
   if (result == ToInt(Result::NoError)) return true;
   if (result == ToInt(Result::CannotTrim)) return false;
   plugin_.Fail(path_.string(), Selector::CheckTrim, result);

@@ -132,7 +132,7 @@ TEST(Version, NamesTheVersionThePluginAndItsFormat) {
   EXPECT_TRUE(Contains(missing.out, "/nonexistent/x.hvx (cannot be loaded)")) << missing.out;
 }
 
-TEST(Quiet, LeavesOutTheReportOfWhatWasWritten) {
+TEST(QuietAndVerbose, LessOrEveryCallOnStandardError) {
   fixtures::TempDir dir;
   const auto source = dir / "a.aif";
   hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
@@ -143,6 +143,24 @@ TEST(Quiet, LeavesOutTheReportOfWhatWasWritten) {
   EXPECT_TRUE(Contains(loud.out, "wrote")) << loud.out;
   EXPECT_TRUE(quiet.out.empty()) << quiet.out;
   EXPECT_EQ(fixtures::ReadFile(dir / "a.wav"), fixtures::ReadFile(dir / "b.wav"));
+
+  // -v: each call the host makes, in order, on standard error.
+  const auto verbose = Hvxhost({"decode", "-v", source.string(), "-o", (dir / "c.wav").string()});
+  EXPECT_EQ(verbose.status, 0);
+  EXPECT_EQ(verbose.out, loud.out.substr(0, loud.out.find("a.wav")) + "c.wav\n");
+  size_t at = 0;
+  for (const std::string& step :
+       {std::string(": Init answered InitAccepted (400)\n"),
+        std::string("DescribeFormat 1 answered NoMoreFormats (301)\n"),
+        source.string() + ": OpenFile answered NoError (0)\n",
+        source.string() + ": GetFileInfo answered NoError (0): 1 channels, 44100 Hz, Int16BE, "
+                          "100 frames\n",
+        source.string() + ": 100 frames from frame 0 by ImportAudio in requests of up to 65536",
+        source.string() + ": CloseFile answered NoError (0), DisposePrivateData NoError (0)\n"}) {
+    const size_t found = verbose.err.find(step, at);
+    ASSERT_NE(found, std::string::npos) << step << "\n" << verbose.err;
+    at = found + step.size();
+  }
 }
 
 }  // namespace

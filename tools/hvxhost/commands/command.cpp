@@ -3,6 +3,7 @@
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/executable_path.h"
 #include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/verbosity.h"
 
 #include <algorithm>
 #include <iostream>
@@ -10,9 +11,6 @@
 namespace hvxhost {
 
 namespace {
-
-bool quiet = false;
-bool verbose = false;
 
 // Where a quiet command's reports go.
 class NullBuffer : public std::streambuf {
@@ -27,13 +25,6 @@ std::ostream& NullStream() {
 }
 
 }  // namespace
-
-bool Quiet() { return quiet; }
-bool Verbose() { return verbose; }
-
-void Note(const std::string& text) {
-  if (verbose) std::cerr << "hvxhost: " << Printable(text) << "\n";
-}
 
 std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDefinition> options,
                                             const char* usage, size_t minPositional,
@@ -52,8 +43,7 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
     return std::nullopt;
   }
   if (parsed.Has("quiet") && parsed.Has("verbose")) throw UsageError("-q or -v, not both");
-  quiet = parsed.Has("quiet");
-  verbose = parsed.Has("verbose");
+  SetVerbosity(parsed.Has("quiet"), parsed.Has("verbose"));
   if (parsed.positional.size() < minPositional) throw UsageError("too few arguments");
   if (parsed.positional.size() > maxPositional) {
     throw UsageError("unexpected argument '" + parsed.positional[maxPositional] + "'");
@@ -85,7 +75,7 @@ OutputRules OutputRulesFor(const ParsedArguments& parsed,
 }
 
 std::ostream& ReportStream(const OutputFile& output) {
-  if (quiet) return NullStream();
+  if (Quiet()) return NullStream();
   return output.toStandardOutput() ? std::cerr : std::cout;
 }
 

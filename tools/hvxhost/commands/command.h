@@ -7,6 +7,7 @@
 #include "tools/hvxhost/file_header.h"
 #include "tools/hvxhost/output_file.h"
 #include "tools/hvxhost/plugin_session.h"
+#include "tools/hvxhost/verbosity.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,13 +45,6 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
 // The plug-in's path and format description, for info and --version.
 nlohmann::ordered_json PluginJson(const Plugin& plugin);
 void PrintPlugin(std::ostream& out, const Plugin& plugin);
-
-// -q and -v of the command being run: quiet leaves out progress and the
-// report of what was written; verbose says more on standard error.
-bool Quiet();
-bool Verbose();
-// "hvxhost: TEXT" on standard error under -v.
-void Note(const std::string& text);
 
 // --plugin, or DeduroziZodi.hvx beside hvxhost.
 std::filesystem::path PluginPath(const ParsedArguments& parsed);
