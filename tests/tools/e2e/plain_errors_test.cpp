@@ -3,6 +3,7 @@
 // frames a truncated file really has.
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/e2e/hvxhost_support.h"
+#include "tests/tools/fixtures/info_block.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@ using hvxtest::Hvxhost;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// info's lines about one file: from the line that ends with `name` to the
-// blank line after it.
-std::string Block(const std::string& out, const std::string& name) {
-  const size_t start = out.find(name + "\n");
-  if (start == std::string::npos) return "";
-  const size_t end = out.find("\n\n", start);
-  return out.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
 }
 
 fixtures::Bytes Ramp16(size_t samples) {
@@ -69,9 +61,9 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
 
   const auto run = Hvxhost(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(Block(run.out, (dir / "good1.aif").string()), "\n  channels     1\n"))
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, (dir / "good1.aif").string()), "\n  channels     1\n"))
       << run.out;
-  EXPECT_TRUE(Contains(Block(run.out, (dir / "good2.aif").string()), "\n  channels     2\n"))
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, (dir / "good2.aif").string()), "\n  channels     2\n"))
       << run.out;
   for (const Case& c : cases) {
     EXPECT_TRUE(Contains(run.err, (dir / c.name).string() + ": ")) << c.name;
@@ -97,8 +89,8 @@ TEST(PlainErrors, NamesThatAreNotUtf8AreReadAndPrintedEscaped) {
   const auto info = Hvxhost({"info", source.string(), (dir / "good.aif").string(),
                              (dir / "gone\xFE.aif").string()});
   EXPECT_EQ(info.status, 1);
-  EXPECT_TRUE(Contains(Block(info.out, "bad\\xFF name.aif"), "\n  channels     2\n")) << info.out;
-  EXPECT_TRUE(Contains(Block(info.out, "good.aif"), "\n  channels     1\n")) << info.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "bad\\xFF name.aif"), "\n  channels     2\n")) << info.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "good.aif"), "\n  channels     1\n")) << info.out;
   EXPECT_TRUE(Contains(info.err, "gone\\xFE.aif: ")) << info.err;
   EXPECT_TRUE(Contains(info.err, ": no such file\n")) << info.err;
 
