@@ -3,6 +3,7 @@
 #include "tools/hvxhost/waveform.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <memory>
@@ -92,24 +93,30 @@ bool PngAvailable() { return true; }
 
 std::vector<uint8_t> RenderWaveformPng(const WaveformColumns& columns,
                                        const WaveformCaption& caption, uint32_t laneHeight) {
-  const PictureSize size = WaveformSize(columns, laneHeight);
-  const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size.width),
-                                 static_cast<int>(size.height)),
-      cairo_surface_destroy);
-  const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
-                                                              cairo_destroy);
-  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-    throw Failure(std::string("cannot draw the picture: ") +
-                  cairo_status_to_string(cairo_status(cr.get())));
-  }
-  CairoCanvas canvas(cr.get());
-  DrawWaveform(canvas, columns, caption, laneHeight);
-  cairo_surface_flush(surface.get());
   std::vector<uint8_t> png;
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface.get(), Append, &png);
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  {
+    const PictureSize size = WaveformSize(columns, laneHeight);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size.width),
+                                   static_cast<int>(size.height)),
+        cairo_surface_destroy);
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()),
+                                                                cairo_destroy);
+    status = cairo_status(cr.get());
+    if (status == CAIRO_STATUS_SUCCESS) {
+      CairoCanvas canvas(cr.get());
+      DrawWaveform(canvas, columns, caption, laneHeight);
+      cairo_surface_flush(surface.get());
+      status = cairo_surface_write_to_png_stream(surface.get(), Append, &png);
+    }
+  }
+  // cairo's font caches, and fontconfig's configuration under them, are
+  // kept for the life of the process otherwise; one picture needs them once.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw Failure(std::string("cannot encode the PNG: ") + cairo_status_to_string(status));
+    throw Failure(std::string("cannot draw the picture: ") + cairo_status_to_string(status));
   }
   return png;
 }

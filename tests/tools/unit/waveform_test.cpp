@@ -202,6 +202,8 @@ TEST(WaveformPng, RmsBandInsideThePeakBand) {
   const std::vector<uint8_t> png = hvxhost::RenderWaveformPng(columns, caption, kLane);
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  // Drawn again after the font caches were let go: the same picture.
+  EXPECT_EQ(hvxhost::RenderWaveformPng(columns, caption, kLane), png);
 
   PngReader reader{png};
   cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
