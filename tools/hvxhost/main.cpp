@@ -50,8 +50,11 @@ int PrintVersion(const std::vector<std::string>& args) {
     const Plugin plugin(pluginPath);
     PrintPlugin(std::cout, plugin);
   } catch (const Failure& failure) {
-    std::cout << "plug-in      " << ShowPath(pluginPath)
-              << " (cannot be loaded: " << Printable(failure.what()) << ")\n";
+    std::string reason = failure.what();
+    const std::string subject = pluginPath.string() + ": ";
+    if (reason.rfind(subject, 0) == 0) reason.erase(0, subject.size());
+    std::cout << "plug-in      " << ShowPath(pluginPath) << " (cannot be loaded: "
+              << Printable(reason) << ")\n";
   }
   return kSuccess;
 }

@@ -28,10 +28,19 @@ TEST(Commands, HelpOnEveryCommand) {
   EXPECT_EQ(Hvxhost({"--help"}).status, 0);
 }
 
-TEST(Commands, VersionIsTheProjects) {
+TEST(Commands, VersionIsTheProjectsThenThePluginAndItsFormat) {
   const auto run = Hvxhost({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "hvxhost " DZ_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "hvxhost " DZ_PROJECT_VERSION "\n");
+  EXPECT_TRUE(Contains(run.out, "\nplug-in      " + hvxtest::PluginPath() + "\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "\nformat       AIFF / AIFC: ")) << run.out;
+
+  // The version is known without a plug-in, which is named with the reason.
+  const auto missing = Hvxhost({"--version", "--plugin", "/nonexistent/x.hvx"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, "hvxhost " DZ_PROJECT_VERSION
+                         "\nplug-in      /nonexistent/x.hvx (cannot be loaded: no plug-in at "
+                         "this path)\n");
 }
 
 TEST(Commands, BadUsageExitsWithTwo) {

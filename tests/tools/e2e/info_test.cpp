@@ -1,5 +1,5 @@
 // hvxhost info beside soxi and sndfile-info: the header, the chunks besides
-// sound, levels, as text and JSON; and --version.
+// sound, levels, as text and JSON; and -q and -v.
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/e2e/hvxhost_support.h"
 #include "tests/tools/fixtures/tagged_aiff.h"
@@ -118,18 +118,6 @@ TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
   EXPECT_EQ(file.at("compression"), "sowt");
   EXPECT_EQ(file.at("compressionName"), "little-endian PCM");
   EXPECT_EQ(file.at("channels"), 2);
-}
-
-TEST(Version, NamesTheVersionThePluginAndItsFormat) {
-  const auto run = Hvxhost({"--version"});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("hvxhost 1.", 0), 0u) << run.out;
-  EXPECT_TRUE(Contains(run.out, "plug-in      " + hvxtest::PluginPath() + "\n")) << run.out;
-  EXPECT_TRUE(Contains(run.out, "format       AIFF / AIFC: ")) << run.out;
-
-  const auto missing = Hvxhost({"--version", "--plugin", "/nonexistent/x.hvx"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(Contains(missing.out, "/nonexistent/x.hvx (cannot be loaded)")) << missing.out;
 }
 
 TEST(QuietAndVerbose, LessOrEveryCallOnStandardError) {
