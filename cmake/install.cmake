@@ -2,13 +2,8 @@
 # conventional folders. Windows keeps programs and DLLs side by side, as its
 # loader expects; elsewhere the plug-in has a folder of its own under lib/ and
 # finds libhostsim there.
-include(GNUInstallDirs)
-if(WIN32)
-  set(DZ_INSTALL_PLUGINDIR ${CMAKE_INSTALL_BINDIR})
-  set(DZ_INSTALL_READMEDIR .)
-else()
-  set(DZ_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/DeduroziZodi)
-  set(DZ_INSTALL_READMEDIR ${CMAKE_INSTALL_DOCDIR})
+# The folders are set in install_dirs.cmake, before the targets.
+if(NOT WIN32)
   set_target_properties(DeduroziZodi PROPERTIES INSTALL_RPATH $ORIGIN/..)
   set_target_properties(hvxhost PROPERTIES INSTALL_RPATH $ORIGIN/../${CMAKE_INSTALL_LIBDIR})
 endif()

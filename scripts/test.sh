@@ -14,7 +14,7 @@ log "Linux install"
 rm -rf "$BUILD/linux/staged"
 cmake --install "$BUILD/linux" --prefix "$BUILD/linux/staged" >/dev/null
 "$BUILD/linux/staged/bin/hvxhost" --version
-"$BUILD/linux/staged/bin/hvxhost" info --plugin "$BUILD/linux/staged/lib/DeduroziZodi/DeduroziZodi.hvx" \
+"$BUILD/linux/staged/bin/hvxhost" info \
   "$BUILD/linux/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
 
 # The conversions and the differential tests again with every conversion held

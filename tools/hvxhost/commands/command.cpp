@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <system_error>
 
 namespace hvxhost {
 
@@ -36,7 +37,8 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
   if (parsed.Has("help")) {
     std::cout
         << usage
-        << "  --plugin PATH       the plug-in to load (default: DeduroziZodi.hvx beside hvxhost)\n"
+        << "  --plugin PATH       the plug-in to load (default: DeduroziZodi.hvx beside hvxhost,\n"
+           "                      or where cmake --install puts it)\n"
            "  -q, --quiet         no progress line, no report of what was written\n"
            "  -v, --verbose       say on standard error what is done, step by step\n"
            "  -h, --help          this text\n";
@@ -57,7 +59,15 @@ std::filesystem::path PluginPath(const ParsedArguments& parsed) {
   if (executable.empty()) {
     throw Failure("cannot tell where hvxhost is; name the plug-in with --plugin");
   }
-  return executable.parent_path() / "DeduroziZodi.hvx";
+  // Beside hvxhost in a build folder and on Windows; where cmake --install
+  // puts it otherwise.
+  const std::filesystem::path beside = executable.parent_path() / "DeduroziZodi.hvx";
+  const std::filesystem::path installed = executable.parent_path() / HVXHOST_INSTALLED_PLUGIN;
+  std::error_code error;
+  if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+    return installed.lexically_normal();
+  }
+  return beside;
 }
 
 std::filesystem::path OutputPath(const ParsedArguments& parsed) {

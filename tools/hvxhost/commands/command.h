@@ -46,7 +46,7 @@ std::optional<ParsedArguments> ParseCommand(Arguments args, std::vector<OptionDe
 nlohmann::ordered_json PluginJson(const Plugin& plugin);
 void PrintPlugin(std::ostream& out, const Plugin& plugin);
 
-// --plugin, or DeduroziZodi.hvx beside hvxhost.
+// --plugin, or DeduroziZodi.hvx beside hvxhost, or where an install puts it.
 std::filesystem::path PluginPath(const ParsedArguments& parsed);
 
 // The --output path, which the command requires; "-" is standard output.
