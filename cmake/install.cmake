@@ -2,13 +2,20 @@
 # conventional folders. Windows keeps programs and DLLs side by side, as its
 # loader expects; elsewhere the plug-in has a folder of its own under lib/ and
 # finds libhostsim there.
-# The folders are set in install_dirs.cmake, before the targets.
+# The folders are set in install_dirs.cmake, before the targets. hvxhost is
+# installed where it was built (a build without nlohmann/json has none).
+set(DZ_INSTALLED_PROGRAMS hostsim)
+if(TARGET hvxhost)
+  list(APPEND DZ_INSTALLED_PROGRAMS hvxhost)
+endif()
 if(NOT WIN32)
   set_target_properties(DeduroziZodi PROPERTIES INSTALL_RPATH $ORIGIN/..)
-  set_target_properties(hvxhost PROPERTIES INSTALL_RPATH $ORIGIN/../${CMAKE_INSTALL_LIBDIR})
+  if(TARGET hvxhost)
+    set_target_properties(hvxhost PROPERTIES INSTALL_RPATH $ORIGIN/../${CMAKE_INSTALL_LIBDIR})
+  endif()
 endif()
 install(TARGETS DeduroziZodi LIBRARY DESTINATION ${DZ_INSTALL_PLUGINDIR})
-install(TARGETS hostsim hvxhost
+install(TARGETS ${DZ_INSTALLED_PROGRAMS}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   # The stand-in's import library serves only this project's own build.

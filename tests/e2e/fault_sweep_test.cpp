@@ -28,6 +28,11 @@ using driver::Channels;
 using driver::Session;
 
 constexpr int32_t kInjected = -77;  // the file service's failure in these runs
+#ifdef DZ_HAVE_FIXTURES
+constexpr long kWrittenByLibsndfile = 4;
+#else
+constexpr long kWrittenByLibsndfile = 0;  // a build without libsndfile writes none
+#endif
 
 enum class StepKind { Open, Info, Import, Sequential, Reset, Close };
 
@@ -348,7 +353,8 @@ TEST_F(FaultSweep, AnImportFailsOrDeliversTheCleanRunsSamples) {
   Tallies tallies;
   const std::vector<ImportCase> cases = ImportCases();
   ASSERT_EQ(
-      std::count_if(cases.begin(), cases.end(), [](const ImportCase& c) { return c.written; }), 4)
+      std::count_if(cases.begin(), cases.end(), [](const ImportCase& c) { return c.written; }),
+      kWrittenByLibsndfile)
       << "the files libsndfile wrote are missing from " << e2e::FixtureDir();
   for (const ImportCase& c : cases) {
     WriteSource(c.file);
