@@ -10,9 +10,10 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # Debian packages the build, the tests, the demo and the benchmarks use.
 # hvxhost reads and writes JSON with nlohmann/json and draws PNG pictures
 # with cairo.
-PACKAGES=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest
-          libbenchmark-dev libsndfile1-dev sndfile-tools sox libcairo2-dev nlohmann-json3-dev
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 valgrind)
+PACKAGES=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
+          googletest libbenchmark-dev libsndfile1-dev sndfile-tools sox libcairo2-dev
+          nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+          valgrind)
 # What the demo alone needs: the Linux build (its tests are configured too),
 # libsndfile for verify, sox for the sample, cairo and nlohmann/json for hvxhost.
 DEMO_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev sox libcairo2-dev
