@@ -41,6 +41,9 @@ inline constexpr uint32_t kSampleRate = 16;  // 80-bit extended
 inline constexpr uint32_t kSampleRateSize = 10;
 inline constexpr uint32_t kCompressionType = 26;
 inline constexpr uint32_t kCompressionTypeSize = 4;
+// After the type, in AIFF-C: a Pascal string naming the compression (a count
+// byte, then that many characters), past the image.
+inline constexpr uint32_t kCompressionName = 30;
 inline constexpr uint32_t kPlainCkSize = 18;  // an AIFF COMM without compression fields
 // Larger than any real COMM chunk: its fields, a compression type and a name
 // of at most 255 characters take under 300 bytes.

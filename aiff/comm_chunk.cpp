@@ -39,16 +39,17 @@ Compression Classify(uint32_t formType, uint32_t compressionType) {
 
 }  // namespace
 
-bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm) {
-  if (count < chunk::kHeaderSize) return false;
+CommFault DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm) {
+  if (count < chunk::kHeaderSize) return CommFault::CutShort;
   comm.ckSize = be32(bytes + chunk::kCkSize);
-  if (comm.ckSize < comm::kPlainCkSize || comm.ckSize > comm::kMaxCkSize) return false;
+  if (comm.ckSize < comm::kPlainCkSize) return CommFault::TooShort;
+  if (comm.ckSize > comm::kMaxCkSize) return CommFault::TooLarge;
   // Every field read must lie in the bytes given: up to the rate, and up to
   // the compression type where the chunk of an AIFF-C file holds it.
   const auto chunkBytes =
       static_cast<uint32_t>(std::min<uint64_t>(ChunkExtent{0, comm.ckSize}.bytes(), kTypeEnd));
   const uint32_t used = formType == kAifc ? chunkBytes : comm::kSampleRate + comm::kSampleRateSize;
-  if (count < used) return false;
+  if (count < used) return CommFault::CutShort;
 
   comm.numChannels = static_cast<int16_t>(be16(bytes + comm::kNumChannels));
   comm.numSampleFrames = be32(bytes + comm::kNumSampleFrames);
@@ -57,11 +58,13 @@ bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChu
   comm.compressionType = CompressionType(formType, bytes, chunkBytes);
   comm.compression = Classify(formType, comm.compressionType);
   // "fl32" fixes its own width, so its size field is not consulted.
-  if (comm.numChannels <= 0) return false;
-  if (comm.sampleSize <= 0 && comm.compression != Compression::Float32) return false;
+  if (comm.numChannels <= 0) return CommFault::NoChannels;
+  if (comm.sampleSize <= 0 && comm.compression != Compression::Float32) {
+    return CommFault::NoSampleBits;
+  }
   comm.sampleBytes = StoredSampleBytes(comm.sampleSize, comm.compression);
   comm.frameBytes = comm.sampleBytes * static_cast<uint32_t>(comm.numChannels);
-  return true;
+  return CommFault::None;
 }
 
 }  // namespace aiff

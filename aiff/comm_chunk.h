@@ -27,12 +27,21 @@ struct CommChunk {
   uint32_t frameBytes = 0;   // sampleBytes x numChannels: 1 to 2^27
 };
 
+// Why a COMM chunk cannot be decoded: neither a reader nor a copy can be
+// built on such a chunk.
+enum class CommFault : uint8_t {
+  None,
+  TooShort,      // ckSize below 18: too short to hold its fields
+  TooLarge,      // ckSize above 64 KiB: larger than any real one
+  CutShort,      // the bytes end inside a field that counts
+  NoChannels,    // numChannels 0 or negative
+  NoSampleBits,  // sampleSize 0 or negative in an integer format
+};
+
 // Decodes a COMM chunk from its first `count` bytes, header included, in a
-// file of form type `formType`. False, with `comm` unusable, when the chunk
-// is too short to hold its fields (ckSize below 18) or larger than any real
-// one (above 64 KiB), when the bytes end inside a field that counts, or when
-// its frames hold nothing (no channel, or no bit in an integer format):
-// neither a reader nor a copy can be built on such a chunk.
-bool DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm);
+// file of form type `formType`. After TooShort or TooLarge only ckSize is
+// set; after NoChannels or NoSampleBits the stored fields are, the derived
+// ones are not; after CutShort nothing else is.
+CommFault DecodeComm(uint32_t formType, const uint8_t* bytes, uint32_t count, CommChunk& comm);
 
 }  // namespace aiff

@@ -43,7 +43,7 @@ Result ParseHeader(ZUT::File& file, AudioHandler& handler, HeaderReport& report)
   // Refused before anything is written: no COMM chunk, a failed read, or one
   // whose fields are missing or describe frames of nothing.
   if (common.result < 0 || !common.found ||
-      !aiff::DecodeComm(formType, image, common.imageBytes, comm)) {
+      aiff::DecodeComm(formType, image, common.imageBytes, comm) != aiff::CommFault::None) {
     return Result::FileUnreadable;
   }
 

@@ -51,8 +51,8 @@ Result ReadTrimSource(ZUT::File& file, TrimSource& source) {
   if (!ReadExactly(file, at, source.comm.get(), chunkBytes)) return Result::SourceHeaderUnreadable;
   if (extent.paddedBytes() > chunkBytes) source.comm[chunkBytes] = 0;
   // Frames as wide as the reader takes them, from the same decoding.
-  if (!DecodeComm(be32(source.form + form::kFormType), source.comm.get(), chunkBytes,
-                  source.fields)) {
+  if (DecodeComm(be32(source.form + form::kFormType), source.comm.get(), chunkBytes,
+                 source.fields) != CommFault::None) {
     return Result::SourceHeaderUnreadable;
   }
   // Without sound data the frames would be copied from the headers.

@@ -2,6 +2,7 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "aiff/chunk_extent.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"
 
@@ -141,8 +142,8 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
   }
   out.formType = FourCharCode(be32(header + aiff::form::kFormType));
 
-  uint64_t at = aiff::chunk::kFirst;
-  while (at + aiff::chunk::kHeaderSize <= fileSize) {
+  uint32_t at = aiff::chunk::kFirst;
+  while (at + uint64_t{aiff::chunk::kHeaderSize} <= fileSize) {
     uint8_t chunkHeader[aiff::chunk::kHeaderSize];
     if (!ReadAt(in, at, chunkHeader, sizeof chunkHeader)) break;
     const uint32_t id = be32(chunkHeader + aiff::chunk::kId);
@@ -155,7 +156,8 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
                           " chunks; the rest are not listed");
       out.chunks.push_back({"...", at, 0});
     }
-    const uint64_t dataStart = at + aiff::chunk::kHeaderSize;
+    const aiff::ChunkExtent extent{at, size};
+    const uint64_t dataStart = uint64_t{at} + aiff::chunk::kHeaderSize;
     const uint64_t available = fileSize - dataStart;
     if (size > available) {
       out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(at) + " claims " +
@@ -184,7 +186,15 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
         ReadInstrument(data, out);
       }
     }
-    at = dataStart + size + (size & 1u);
+    // The plug-in's walk ends where the 32-bit offset of the next chunk wraps.
+    if (extent.next() <= at) {
+      if (extent.paddedBytes() < available + aiff::chunk::kHeaderSize) {
+        out.notes.push_back("the chunk after '" + entry.id + "' at " + std::to_string(at) +
+                            " lies past 4 GiB, where a reader's walk ends");
+      }
+      break;
+    }
+    at = extent.next();
   }
   return out;
 }

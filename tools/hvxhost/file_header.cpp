@@ -2,6 +2,8 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "aiff/chunk_extent.h"
+#include "aiff/comm_chunk.h"
 #include "tools/hvxhost/names.h"
 
 #include <algorithm>
@@ -15,14 +17,6 @@ namespace hvxhost {
 namespace {
 
 using namespace aiff;
-
-// Bytes of one stored frame as the reader takes them: samples in whole bytes,
-// 4 for "fl32"; 0 when the frame holds nothing.
-uint64_t FrameBytes(int16_t channels, int16_t sampleSize, bool float32) {
-  if (channels <= 0 || sampleSize <= 0) return 0;
-  const uint64_t sampleBytes = float32 ? 4 : (static_cast<uint64_t>(sampleSize) + 7) / 8;
-  return sampleBytes * static_cast<uint64_t>(channels);
-}
 
 // A walk over more chunks than this is not a header any more.
 constexpr int kMaxChunks = 100000;
@@ -76,6 +70,17 @@ constexpr KnownCompression kCompressions[] = {
     {"Qclp", "Qualcomm PureVoice"},
     {"QDMC", "QDesign Music"},
 };
+
+// The compression's name as the file stores it, as far as the chunk and the
+// file hold it; a name is at most 255 characters, so the read is bounded.
+std::string StoredName(Reader& reader, const ChunkExtent& comm) {
+  if (comm.bytes() <= comm::kCompressionName) return "";
+  const std::vector<uint8_t> name = reader.At(uint64_t{comm.start} + comm::kCompressionName,
+                                              std::min<uint64_t>(comm.bytes() - comm::kCompressionName, 256));
+  if (name.empty()) return "";
+  const size_t length = std::min<size_t>(name[0], name.size() - 1);
+  return std::string(reinterpret_cast<const char*>(name.data()) + 1, length);
+}
 
 // What a file that is no AIFF file seems to be, by its first bytes.
 std::string NotAiff(const std::vector<uint8_t>& start) {
@@ -151,63 +156,79 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
   }
   header.formType = be32(start.data() + form::kFormType);
 
-  uint32_t commSize = 0;
   uint64_t dataStart = 0;
   uint64_t dataEnd = 0;
-  uint64_t offset = chunk::kFirst;
-  for (int i = 0; i < kMaxChunks && (!header.hasCommon || !header.hasSoundData); ++i) {
+  bool commFound = false;
+  aiff::CommFault fault = aiff::CommFault::None;
+  aiff::CommChunk comm;
+  uint32_t offset = chunk::kFirst;
+  for (int i = 0; i < kMaxChunks && (!commFound || !header.hasSoundData); ++i) {
     const std::vector<uint8_t> top = reader.At(offset, chunk::kHeaderSize);
     if (top.size() < chunk::kHeaderSize) break;
+    const ChunkExtent extent{offset, be32(top.data() + chunk::kCkSize)};
     const uint32_t id = be32(top.data() + chunk::kId);
-    const uint32_t ckSize = be32(top.data() + chunk::kCkSize);
-    if (id == kComm && !header.hasCommon) {
+    if (id == kComm && !commFound) {
+      commFound = true;
+      // As the plug-in reads it: the image's bytes that are the chunk's.
       const std::vector<uint8_t> image = reader.At(offset, comm::kImageSize);
-      if (image.size() >= comm::kSampleSize + 2) {
-        header.hasCommon = true;
-        commSize = ckSize;
-        header.channels = static_cast<int16_t>(be16(image.data() + comm::kNumChannels));
-        header.frames = be32(image.data() + comm::kNumSampleFrames);
-        header.sampleSize = static_cast<int16_t>(be16(image.data() + comm::kSampleSize));
-        if (header.formType == kAifc && ckSize > comm::kPlainCkSize &&
-            image.size() >= comm::kCompressionType + comm::kCompressionTypeSize) {
-          header.compression = be32(image.data() + comm::kCompressionType);
-        }
+      const auto count = static_cast<uint32_t>(std::min<uint64_t>(image.size(), extent.bytes()));
+      fault = DecodeComm(header.formType, image.data(), count, comm);
+      header.hasCommon = fault == CommFault::None || fault == CommFault::NoChannels ||
+                         fault == CommFault::NoSampleBits;
+      if (header.hasCommon && header.formType == kAifc) {
+        header.storedCompressionName = StoredName(reader, extent);
       }
     } else if (id == kSsnd && !header.hasSoundData) {
       const std::vector<uint8_t> image = reader.At(offset, ssnd::kImageSize);
       if (image.size() == ssnd::kImageSize) {
         header.hasSoundData = true;
         dataStart = offset + ssnd::kImageSize + be32(image.data() + ssnd::kOffset);
-        dataEnd = std::min<uint64_t>(offset + chunk::kHeaderSize + ckSize, reader.size());
+        dataEnd = std::min<uint64_t>(offset + extent.bytes(), reader.size());
       }
     }
-    offset += chunk::kHeaderSize + uint64_t{ckSize} + (ckSize & 1u);
+    // The plug-in's walk ends where the 32-bit offset of the next chunk wraps.
+    if (extent.next() <= offset) break;
+    offset = extent.next();
+  }
+  if (header.hasCommon) {
+    header.channels = comm.numChannels;
+    header.frames = comm.numSampleFrames;
+    header.sampleSize = comm.sampleSize;
+    header.compression = comm.compressionType;
   }
 
-  if (!header.hasCommon) {
+  if (!commFound) {
     header.problem = "no COMM chunk";
     return header;
   }
-  if (commSize < comm::kPlainCkSize) {
-    header.problem = "COMM chunk too short (" + std::to_string(commSize) + " bytes)";
-    return header;
+  switch (fault) {
+    case CommFault::None:
+      break;
+    case CommFault::TooShort:
+      header.problem = "COMM chunk too short (" + std::to_string(comm.ckSize) + " bytes)";
+      return header;
+    case CommFault::TooLarge:
+      header.problem = "COMM chunk larger than any real one (" + std::to_string(comm.ckSize) +
+                       " bytes)";
+      return header;
+    case CommFault::CutShort:
+      header.problem = "COMM chunk cut short by the end of the file";
+      return header;
+    case CommFault::NoChannels:
+      header.problem = "COMM says " + std::to_string(comm.numChannels) + " channels";
+      return header;
+    case CommFault::NoSampleBits:
+      header.problem = "COMM says " + std::to_string(comm.sampleSize) + "-bit samples";
+      return header;
   }
-  if (header.compression != 0 && header.compression != kNone && header.compression != kFl32) {
+  if (comm.compression == Compression::Unsupported) {
     header.problem = "AIFF-C compression " + DescribeCompression(header.compression) +
                      " is not supported";
     return header;
   }
-  const uint64_t frameBytes =
-      FrameBytes(header.channels, header.sampleSize, header.compression == kFl32);
-  if (frameBytes == 0) {
-    header.problem = header.channels <= 0 ? "COMM says " + std::to_string(header.channels) +
-                                                " channels"
-                                          : "COMM says " + std::to_string(header.sampleSize) +
-                                                "-bit samples";
-    return header;
-  }
   if (header.hasSoundData && dataEnd > dataStart) {
-    header.framesPresent = std::min<uint64_t>((dataEnd - dataStart) / frameBytes, header.frames);
+    header.framesPresent =
+        std::min<uint64_t>((dataEnd - dataStart) / comm.frameBytes, header.frames);
   }
   return header;
 }

@@ -33,6 +33,7 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
     const uint32_t type = header.compression != 0 ? header.compression : aiff::kNone;
     record.compression = FourCharCode(type);
     record.compressionName = CompressionName(type);
+    record.storedCompressionName = Printable(header.storedCompressionName);
   }
 }
 
@@ -161,6 +162,7 @@ nlohmann::ordered_json ToJson(const ScanRecord& record) {
   Put(json, "bits", record.bits);
   json["compression"] = record.compression;
   json["compressionName"] = record.compressionName;
+  json["storedCompressionName"] = record.storedCompressionName;
   json["sampleType"] = record.sampleType;
   if (record.identical) {
     json["verify"] = {{"identical", *record.identical}, {"text", record.verifyText}};
@@ -188,6 +190,7 @@ ScanRecord RecordFromJson(const nlohmann::json& json) {
   record.bits = Take<int32_t>(json, "bits");
   record.compression = json.at("compression").get<std::string>();
   record.compressionName = json.at("compressionName").get<std::string>();
+  record.storedCompressionName = json.at("storedCompressionName").get<std::string>();
   record.sampleType = json.at("sampleType").get<std::string>();
   if (const auto verify = json.find("verify"); verify != json.end()) {
     record.identical = verify->at("identical").get<bool>();

@@ -41,6 +41,7 @@ struct ScanRecord {
   std::optional<int32_t> bits;    // stored sample width
   std::string compression;        // AIFF-C compression type; empty for AIFF
   std::string compressionName;    // what the type is
+  std::string storedCompressionName;  // the name the file gives it, escaped where unprintable
   std::string sampleType;         // the plug-in's SampleType name
   std::optional<bool> identical;  // --verify: every sample equals libsndfile's
   std::string verifyText;

@@ -116,6 +116,10 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
       out << indent << (record.result ? DescribeResult(*record.result) + ": " : std::string())
           << record.reason << "\n";
     }
+    if (!record.storedCompressionName.empty() &&
+        record.storedCompressionName != record.compressionName) {
+      out << indent << "compression named \"" << record.storedCompressionName << "\" in the file\n";
+    }
     for (const std::string& warning : record.warnings) out << indent << "note: " << warning << "\n";
     if (record.identical && !*record.identical) out << indent << record.verifyText << "\n";
   }
@@ -149,7 +153,7 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
 void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
   out << "path,verdict,result,result_value,selector,reason,warnings,format,channels,"
          "channels_delivered_together,sample_rate,frames,frames_present,duration_seconds,"
-         "duration,bits,compression,compression_name,sample_type,verify\n";
+         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify\n";
   for (const ScanRecord& record : records) {
     std::string warnings;
     for (const std::string& warning : record.warnings) {
@@ -166,7 +170,8 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << (record.sampleRate ? ShortNumber(*record.sampleRate) : "") << ","
         << Or(record.frames, "") << "," << Or(record.framesPresent, "") << "," << seconds << ","
         << (duration ? ClockTime(*duration) : "") << "," << Or(record.bits, "") << ","
-        << Csv(record.compression) << "," << Csv(record.compressionName) << "," << record.sampleType
+        << Csv(record.compression) << "," << Csv(record.compressionName) << ","
+        << Csv(record.storedCompressionName) << "," << record.sampleType
         << ","
         << (!record.identical   ? ""
             : *record.identical ? "identical"

@@ -179,7 +179,7 @@ TEST_F(ScanLibrary, TableAndCsv) {
     if (line.rfind(tone + ",", 0) != 0) continue;
     found = true;
     EXPECT_EQ(line, tone +
-                        ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,"
+                        ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,,"
                         "Int16BE,");
   }
   EXPECT_TRUE(found) << csv.out;

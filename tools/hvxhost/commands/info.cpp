@@ -188,6 +188,10 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
       out << ", compression " << DescribeCompression(*compression);
     }
     out << "\n";
+    if (const std::string& stored = header.storedCompressionName;
+        !stored.empty() && stored != CompressionName(Compression(header).value_or(0))) {
+      out << "  named        " << Quoted(stored) << " in the file\n";
+    }
   }
   if (!report.error.empty()) {
     const std::string subject = report.path + ": ";
@@ -280,6 +284,8 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
   const auto compression = Compression(header);
   json["compression"] = compression ? Json(FourCharCode(*compression)) : Json(nullptr);
   json["compressionName"] = compression ? Json(CompressionName(*compression)) : Json(nullptr);
+  json["storedCompressionName"] =
+      compression ? Json(Printable(header.storedCompressionName)) : Json(nullptr);
   json["bits"] = header.hasCommon ? Json(header.sampleSize) : Json(nullptr);
   if (!report.error.empty()) {
     json["error"] = report.error;
