@@ -75,8 +75,9 @@ constexpr KnownCompression kCompressions[] = {
 // file hold it; a name is at most 255 characters, so the read is bounded.
 std::string StoredName(Reader& reader, const ChunkExtent& comm) {
   if (comm.bytes() <= comm::kCompressionName) return "";
-  const std::vector<uint8_t> name = reader.At(uint64_t{comm.start} + comm::kCompressionName,
-                                              std::min<uint64_t>(comm.bytes() - comm::kCompressionName, 256));
+  const uint64_t held = comm.bytes() - comm::kCompressionName;
+  const std::vector<uint8_t> name =
+      reader.At(uint64_t{comm.start} + comm::kCompressionName, std::min<uint64_t>(held, 256));
   if (name.empty()) return "";
   const size_t length = std::min<size_t>(name[0], name.size() - 1);
   return std::string(reinterpret_cast<const char*>(name.data()) + 1, length);

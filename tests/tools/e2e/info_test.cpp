@@ -120,6 +120,32 @@ TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
   EXPECT_EQ(file.at("channels"), 2);
 }
 
+TEST(Info, TheCompressionNameTheFileStoresWhereHvxhostNamesItOtherwise) {
+  fixtures::TempDir dir;
+  const auto aifc = [](const std::string& name) {
+    return fixtures::AiffBuilder("AIFC")
+        .Chunk("COMM", fixtures::CommData(1, 1, 8, 8000, "NONE", name))
+        .Chunk("SSND", fixtures::SsndData({1}))
+        .Build();
+  };
+  const auto latin1 = dir / "latin1.aifc";
+  const auto same = dir / "same.aifc";
+  fixtures::WriteFile(latin1, aifc("caf\xE9 PCM"));
+  fixtures::WriteFile(same, aifc("uncompressed"));
+  const auto run = Hvxhost({"info", "--no-levels", latin1.string(), same.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "compression 'NONE' (uncompressed)\n"
+                                "  named        \"caf\\xE9 PCM\" in the file\n"))
+      << run.out;
+  EXPECT_EQ(run.out.find("named "), run.out.rfind("named ")) << run.out;
+
+  const json files =
+      json::parse(Hvxhost({"info", "--json", "--no-levels", latin1.string(), same.string()}).out)
+          .at("files");
+  EXPECT_EQ(files[0].at("storedCompressionName"), "caf\\xE9 PCM");
+  EXPECT_EQ(files[1].at("storedCompressionName"), "uncompressed");
+}
+
 TEST(QuietAndVerbose, LessOrEveryCallOnStandardError) {
   fixtures::TempDir dir;
   const auto source = dir / "a.aif";

@@ -126,6 +126,8 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   EXPECT_DOUBLE_EQ(files.at("tone.aif").at("durationSeconds").get<double>(), 1000.0 / 44100.0);
   EXPECT_EQ(files.at("tone.aif").at("sampleType"), "Int16BE");
   EXPECT_EQ(files.at("sowt.aifc").at("selector"), "GetFileInfo");
+  EXPECT_EQ(files.at("sowt.aifc").at("storedCompressionName"), "not compressed");
+  EXPECT_EQ(files.at("tone.aif").at("storedCompressionName"), "");
   EXPECT_EQ(files.at("truncated.aif").at("framesPresent"), 40);
   EXPECT_EQ(files.at("eight.aif").at("channelsDeliveredTogether"), 6);
   ASSERT_EQ(files.at("eight.aif").at("warnings").size(), 1u);
@@ -162,6 +164,8 @@ TEST_F(ScanLibrary, TableAndCsv) {
                        "(little-endian PCM) is not supported\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out, "'ulaw' (\xC2\xB5-law)")) << table.out;
+  EXPECT_TRUE(Contains(table.out, "compression named \"not compressed\" in the file\n"))
+      << table.out;
 
   const auto csv = Hvxhost({"scan", "--csv", Root()});
   EXPECT_EQ(csv.status, 1);

@@ -83,6 +83,57 @@ TEST(FileHeader, PlainReasons) {
   EXPECT_EQ(ReadFileHeader(dir / "none.aif").problem, "no such file");
 }
 
+TEST(FileHeader, CommChunksAreReadAsThePluginReadsThem) {
+  // "fl32" fixes its own width whatever the size field says; a COMM chunk
+  // larger than any real one, or cut off by the end of the file, is refused.
+  auto large = fixtures::CommData(1, 1, 8, 8000, "NONE");
+  large.resize(70000);
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"fl32 of 0 bits", fixtures::SimpleAiff(1, 0, 8000, {0, 0, 0, 0}, "fl32"), ""},
+      {"large", fixtures::AiffBuilder("AIFC").Chunk("COMM", large).Build(),
+       "COMM chunk larger than any real one (70000 bytes)"},
+      {"cut",
+       fixtures::AiffBuilder("AIFC")
+           .RawChunk("COMM", 24, fixtures::CommData(1, 1, 8, 8000))
+           .Build(),
+       "COMM chunk cut short by the end of the file"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderOf(c.bytes).problem, c.problem) << c.name;
+  EXPECT_EQ(HeaderOf(cases[0].bytes).framesPresent, 1u);
+}
+
+TEST(FileHeader, TheCompressionNameAsTheChunkStoresIt) {
+  const auto named = [](uint32_t ckSize) {
+    return fixtures::AiffBuilder("AIFC")
+        .RawChunk("COMM", ckSize, fixtures::CommData(1, 0, 8, 8000, "NONE", "not compressed"))
+        .Build();
+  };
+  struct Case {
+    const char* name;
+    fixtures::Bytes bytes;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"whole", named(38), "not compressed"},
+      {"cut by its chunk", named(26), "not"},
+      {"no name", named(22), ""},
+      {"unnamed",
+       fixtures::AiffBuilder("AIFC")
+           .Chunk("COMM", fixtures::CommData(1, 0, 8, 8000, "NONE"))
+           .Build(),
+       ""},
+      {"AIFF", fixtures::SimpleAiff(1, 8, 8000, {1}), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HeaderOf(c.bytes).storedCompressionName, c.stored) << c.name;
+  }
+}
+
 TEST(FileHeader, AChunkWalkThatNeverEndsIsBounded) {
   // Thousands of empty chunks before any COMM: the walk gives up, it does not hang.
   fixtures::AiffBuilder builder;
