@@ -160,8 +160,8 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
   uint64_t dataStart = 0;
   uint64_t dataEnd = 0;
   bool commFound = false;
-  aiff::CommFault fault = aiff::CommFault::None;
-  aiff::CommChunk comm;
+  CommFault fault = CommFault::None;
+  CommChunk comm;
   uint32_t offset = chunk::kFirst;
   for (int i = 0; i < kMaxChunks && (!commFound || !header.hasSoundData); ++i) {
     const std::vector<uint8_t> top = reader.At(offset, chunk::kHeaderSize);
