@@ -11,3 +11,13 @@ function(dz_part_left_out text)
   endif()
   message(STATUS "${text}")
 endfunction()
+
+# libsndfile, the independent writer and reader of the differential tests,
+# hvxhost verify and the benchmarks, looked for once. Only the Linux build
+# has it; the Windows build writes its fixtures with a native writer.
+if(NOT WIN32)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET GLOBAL sndfile)
+  endif()
+endif()
