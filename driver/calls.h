@@ -1,11 +1,11 @@
-// Each selector called as the host calls it, with the records of records.h.
+// Each selector called as the host calls it, with the records of requests.h.
 // `entry` is the plug-in's xImportEntry: loaded from the built library
 // (PluginLibrary) or linked in process.
 #pragma once
 
 #include "driver/channels.h"
-#include "driver/records.h"
-#include "entry/x_import_entry.h"
+#include "driver/requests.h"
+#include "host/entry_point.h"
 #include "host/selector.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "driver/calls.h"
-#include "entry/x_import_entry.h"
+#include "host/entry_point.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "driver/calls.h"
 #include "driver/channels.h"
-#include "entry/x_import_entry.h"
+#include "host/entry_point.h"
 #include "host/records.h"
 
 #include <cstdint>

@@ -2,10 +2,12 @@
 #pragma once
 
 #include "host/compiler.h"
+#include "host/entry_point.h"
 
 #include <cstdint>
+#include <type_traits>
 
 extern "C" DZ_EXPORT int32_t xImportEntry(uint32_t selector, void* stdParms,
                                           intptr_t param1, intptr_t param2);
 
-using XImportEntryFn = int32_t (*)(uint32_t, void*, intptr_t, intptr_t);
+static_assert(std::is_same_v<decltype(&xImportEntry), XImportEntryFn>);

@@ -17,6 +17,7 @@
 #include "fuzz/reference_decoder.h"
 #include "hostsim/hostsim_control.h"
 #include "driver/session.h"
+#include "entry/x_import_entry.h"
 
 #include <algorithm>
 #include <cstring>

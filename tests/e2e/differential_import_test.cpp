@@ -4,7 +4,7 @@
 #include "tests/e2e/fixture_set.h"
 #include "tests/e2e/plugin_test.h"
 #include "driver/channels.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "tests/e2e/plugin_test.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "driver/channels.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 #include "tests/fixtures/temp_files.h"
 
 #include <deque>

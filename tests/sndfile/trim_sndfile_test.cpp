@@ -5,7 +5,7 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -2,7 +2,7 @@
 #include "plugin/handlers.h"
 #include "hostsim/hostsim_control.h"
 #include "driver/channels.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 #include "tests/unit/hand_filled_file.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "host/result.h"
 #include "hostsim/hostsim_control.h"
 #include "driver/channels.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 #include "tests/unit/hand_filled_file.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // covers the second).
 #include "plugin/handlers.h"
 #include "driver/channels.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/host_file.h"
 #include "tests/unit/hand_filled_file.h"

@@ -7,7 +7,7 @@
 #include "tests/fixtures/temp_files.h"
 #include "tests/fixtures/trim_sources.h"
 #include "trim/trim_source.h"
-#include "driver/records.h"
+#include "driver/requests.h"
 
 #include <gtest/gtest.h>
 

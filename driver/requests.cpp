@@ -1,4 +1,4 @@
-#include "driver/records.h"
+#include "driver/requests.h"
 
 namespace driver {
 
