@@ -1,10 +1,15 @@
 #!/bin/sh
 # wine-run.sh PREFIX PROGRAM [ARGS...]: runs a Windows program under Wine in
 # the prefix PREFIX, which is created on first use (once, even when several
-# programs start together).
+# programs start together). A relative PREFIX is taken from the current
+# folder; Wine itself accepts only an absolute one.
 set -eu
 prefix="$1"
 shift
+case "$prefix" in
+  /*) ;;
+  *) prefix="$(pwd)/$prefix" ;;
+esac
 WINEPREFIX="$prefix"
 WINEDEBUG="${WINEDEBUG:--all}"
 export WINEPREFIX WINEDEBUG
