@@ -18,6 +18,9 @@ PACKAGES=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev
 # libsndfile for verify, sox for the sample, cairo and nlohmann/json for hvxhost.
 DEMO_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev sox libcairo2-dev
                nlohmann-json3-dev)
+# What scripts/install.sh needs: the demo's packages but sox.
+INSTALL_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev libcairo2-dev
+                  nlohmann-json3-dev)
 
 log() { printf '\n== %s\n' "$*"; }
 
