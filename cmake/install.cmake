@@ -21,6 +21,7 @@ install(TARGETS ${DZ_INSTALLED_PROGRAMS}
   # The stand-in's import library serves only this project's own build.
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${DZ_INSTALL_READMEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${DZ_INSTALL_READMEDIR})
 
 # cpack: a ZIP of what is installed, named with the version and the system,
 # e.g. DeduroziZodi-1.0.0-win64.zip.
