@@ -23,6 +23,15 @@ inline constexpr uint32_t kCkSize = 4;
 inline constexpr uint32_t kFormType = 8;
 }  // namespace form
 
+// A FORM header of an AIFF or AIFF-C file, from its first `count` bytes. The
+// plug-in's reader tests the form type alone; a tool telling AIFF files from
+// others needs the "FORM" too.
+inline bool IsAiffForm(const uint8_t* header, uint64_t count) {
+  if (count < form::kSize || be32(header) != kForm) return false;
+  const uint32_t type = be32(header + form::kFormType);
+  return type == kAiff || type == kAifc;
+}
+
 // Every chunk: identifier, size of the data that follows, data, pad byte when odd.
 namespace chunk {
 inline constexpr uint32_t kFirst = 12;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace aiff {
+
 inline uint16_t be16(const uint8_t* p) {
   return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
@@ -26,3 +28,5 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
          (uint32_t{static_cast<uint8_t>(code[1])} << 16) |
          (uint32_t{static_cast<uint8_t>(code[2])} << 8) | uint32_t{static_cast<uint8_t>(code[3])};
 }
+
+}  // namespace aiff

@@ -3,15 +3,15 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
+#include "aiff/chunk_walk.h"
 #include "aiff/read_fully.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+namespace aiff {
 namespace {
-
-using namespace aiff;
 
 // One read at `offset`; answers its failure, else the bytes it delivered,
 // with the rest of the image cleared. A failed seek would leave the read at
@@ -30,33 +30,27 @@ int32_t ReadAt(ZUT::File& file, uint32_t offset, uint8_t* image, uint32_t byteCo
   return 0;
 }
 
-}  // namespace
-
-ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
-  uint32_t offset = chunk::kFirst;
-  for (;;) {
-    ChunkSearch search;
-    search.lastOffset = offset;
-    const int32_t read = ReadAt(file, offset, image, byteCount, search.delivered);
-    if (read < 0) {
-      search.result = read;
-      return search;
-    }
-    if (search.delivered < byteCount) return search;
-    if (be32(image + chunk::kId) == id) {
-      search.result = static_cast<int32_t>(offset);
-      return search;
-    }
-    // Offsets only grow, so every walk ends: a next chunk at or before this
-    // one (a size that wraps the 32-bit offset back) ends it, not found.
-    const uint32_t next = ChunkExtent{offset, be32(image + chunk::kCkSize)}.next();
-    if (next <= offset) return search;
-    offset = next;
-  }
+// The walk over the plug-in's file.
+template <typename Visit>
+int32_t Walk(ZUT::File& file, uint8_t* image, uint32_t byteCount, Visit&& visit) {
+  const auto readAt = [&file](uint32_t offset, uint8_t* bytes, uint32_t count,
+                              uint32_t& delivered) {
+    return ReadAt(file, offset, bytes, count, delivered);
+  };
+  return WalkChunks(readAt, image, byteCount, visit);
 }
 
+}  // namespace
+
 int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
-  return SearchChunk(file, id, image, byteCount).result;
+  int32_t found = 0;
+  const int32_t walked = Walk(file, image, byteCount, [&](const ChunkSeen& seen) {
+    if (seen.delivered < byteCount) return false;
+    if (seen.id != id) return true;
+    found = static_cast<int32_t>(seen.extent.start);
+    return false;
+  });
+  return walked < 0 ? walked : found;
 }
 
 uint32_t ReadFormType(ZUT::File& file) {
@@ -67,21 +61,32 @@ uint32_t ReadFormType(ZUT::File& file) {
 }
 
 CommonChunk LocateCommonChunk(ZUT::File& file, uint8_t* image) {
-  const ChunkSearch search = SearchChunk(file, kComm, image, comm::kImageSize);
   CommonChunk common;
-  common.result = std::min(search.result, 0);
-  if (search.result < 0) return common;
-  // A chunk that ends the file is read short; its bytes are still usable.
-  const bool deliveredAtEnd = search.result == 0 && search.delivered >= chunk::kHeaderSize &&
-                              be32(image + chunk::kId) == kComm;
-  if (search.result == 0 && !deliveredAtEnd) return common;
+  bool seen = false;
+  uint32_t delivered = 0;
+  const int32_t walked = Walk(file, image, comm::kImageSize, [&](const ChunkSeen& visited) {
+    if (visited.id != kComm) return true;
+    seen = true;
+    common.offset = visited.extent.start;
+    delivered = visited.delivered;
+    return false;
+  });
+  if (walked < 0 || !seen) {
+    common.result = walked;
+    return common;
+  }
+  // Read whole at 2 GiB or beyond, it answers negative as FindChunk does; a
+  // chunk that ends the file is read short, and its bytes are still usable.
+  if (delivered == comm::kImageSize && static_cast<int32_t>(common.offset) < 0) {
+    common.result = static_cast<int32_t>(common.offset);
+    return common;
+  }
   common.found = true;
-  common.offset = search.lastOffset;
   // Image bytes past the chunk's end are another chunk's and read as zero:
   // an 18-byte chunk reads as uncompressed, and one that holds only part of
   // a compression type cannot borrow the rest of "fl32".
   const uint64_t chunkBytes = ChunkExtent{common.offset, be32(image + chunk::kCkSize)}.bytes();
-  common.imageBytes = static_cast<uint32_t>(std::min<uint64_t>(search.delivered, chunkBytes));
+  common.imageBytes = static_cast<uint32_t>(std::min<uint64_t>(delivered, chunkBytes));
   std::memset(image + common.imageBytes, 0, comm::kImageSize - common.imageBytes);
   return common;
 }
@@ -101,3 +106,5 @@ int32_t FindSoundDataOffset(ZUT::File& file) {
   if (start > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(static_cast<uint32_t>(start));
 }
+
+}  // namespace aiff

@@ -1,30 +1,20 @@
-// The chunk walk over an AIFF or AIFF-C file. Searches answer 0 for not
-// found, a negative read failure unchanged, or a positive file offset (a
-// chunk at 2^31 or beyond comes back negative, so it reads as a failure).
+// The plug-in's searches of an AIFF or AIFF-C file, by the chunk walk over its
+// ZUT::File. Searches answer 0 for not found, a negative read failure
+// unchanged, or a positive file offset (a chunk at 2^31 or beyond comes back
+// negative, so it reads as a failure).
 #pragma once
 
 #include "host/zut_file.h"
 
 #include <cstdint>
 
-// What one walk saw: its answer, and the last chunk start it read with the
-// bytes that read delivered (all of them after a match, fewer at the end of
-// the file, 0 after a failed read).
-struct ChunkSearch {
-  int32_t result = 0;
-  uint32_t lastOffset = 0;
-  uint32_t delivered = 0;
-};
+namespace aiff {
 
 // Walks from the first chunk to the first whose identifier is `id`, reading
 // `byteCount` (at least 8) bytes into `image` at every chunk start. After a
 // short read the image holds the bytes that read delivered followed by
-// zeros, never a previous chunk's bytes. Offsets are 32-bit and wrap: a next
-// chunk at or before the current one ends the walk with 0, so does a chunk
-// header that cannot be read whole (the end of the file).
-ChunkSearch SearchChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount);
-
-// SearchChunk's answer alone.
+// zeros, never a previous chunk's bytes; a chunk read short (the end of the
+// file) is not found.
 int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount);
 
 // The FORM header's form type; bytes the file does not deliver read as zero.
@@ -50,3 +40,5 @@ int32_t ReadCommonChunk(ZUT::File& file, uint8_t* image);
 
 // File offset of the first sample frame; 0 without an SSND chunk.
 int32_t FindSoundDataOffset(ZUT::File& file);
+
+}  // namespace aiff

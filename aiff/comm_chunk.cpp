@@ -3,6 +3,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
+#include "aiff/compression.h"
 #include "aiff/extended_to_double.h"
 
 #include <algorithm>
@@ -33,8 +34,7 @@ uint32_t CompressionType(uint32_t formType, const uint8_t* bytes, uint32_t chunk
 Compression Classify(uint32_t formType, uint32_t compressionType) {
   if (formType == kAiff) return Compression::None;
   if (formType != kAifc) return Compression::UnknownForm;
-  if (compressionType == 0 || compressionType == kNone) return Compression::None;
-  return compressionType == kFl32 ? Compression::Float32 : Compression::Unsupported;
+  return ClassifyCompression(compressionType);
 }
 
 }  // namespace

@@ -2,17 +2,11 @@
 // both take a file's frames to be the same.
 #pragma once
 
+#include "aiff/compression.h"
+
 #include <cstdint>
 
 namespace aiff {
-
-// How the samples are stored, from the form type and the compression type.
-enum class Compression : uint8_t {
-  None,         // integers: an AIFF file, or AIFF-C "NONE" or without a type
-  Float32,      // AIFF-C "fl32"
-  Unsupported,  // AIFF-C with any other type
-  UnknownForm,  // a form type other than AIFF and AIFF-C
-};
 
 struct CommChunk {
   uint32_t ckSize = 0;

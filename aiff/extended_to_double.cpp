@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace aiff {
+
 double ExtendedToDouble(const uint8_t* extended) {
   const bool negative = (extended[0] & 0x80u) != 0;
   const int biased = ((extended[0] & 0x7F) << 8) | extended[1];
@@ -22,3 +24,5 @@ double ExtendedToDouble(const uint8_t* extended) {
   const double value = mantissa * power;
   return negative ? value * -1.0 : value;
 }
+
+}  // namespace aiff

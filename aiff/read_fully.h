@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace aiff {
+
 // Reads `count` bytes at the file's position into `buffer`. The file service
 // ends a read early only at the end of the file, so a read that delivers
 // fewer bytes is continued, and the end is where a continuing read delivers
@@ -24,3 +26,5 @@ inline int32_t ReadFully(ZUT::File& file, uint8_t* buffer, uint32_t count, uint3
   }
   return 0;
 }
+
+}  // namespace aiff

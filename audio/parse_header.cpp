@@ -36,9 +36,9 @@ bool PcmSampleType(uint32_t bytesPerSample, SampleType& type) {
 }  // namespace
 
 Result ParseHeader(ZUT::File& file, AudioHandler& handler, HeaderReport& report) {
-  const uint32_t formType = ReadFormType(file);
+  const uint32_t formType = aiff::ReadFormType(file);
   uint8_t image[aiff::comm::kImageSize] = {};
-  const CommonChunk common = LocateCommonChunk(file, image);
+  const aiff::CommonChunk common = aiff::LocateCommonChunk(file, image);
   aiff::CommChunk comm;
   // Refused before anything is written: no COMM chunk, a failed read, or one
   // whose fields are missing or describe frames of nothing.
@@ -71,7 +71,7 @@ Result ParseHeader(ZUT::File& file, AudioHandler& handler, HeaderReport& report)
   // Frames need sound data to be read from: a failed search, or none found,
   // leaves none, and the header bytes must never pass for samples. A file of
   // no frames needs none.
-  const int32_t dataOffset = FindSoundDataOffset(file);
+  const int32_t dataOffset = aiff::FindSoundDataOffset(file);
   if (dataOffset < 0 || (dataOffset == 0 && comm.numSampleFrames != 0)) {
     return Result::FileUnreadable;
   }

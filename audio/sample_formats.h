@@ -25,7 +25,7 @@ struct Int16LE {
 struct Int16BE {
   static constexpr uint32_t sizeInBytes = 2;
   static float Read(const uint8_t* p) {
-    return static_cast<float>(static_cast<int16_t>(be16(p))) * 0x1p-15f;
+    return static_cast<float>(static_cast<int16_t>(aiff::be16(p))) * 0x1p-15f;
   }
 };
 
@@ -41,14 +41,14 @@ struct Int24BE {
 struct Int32BE {
   static constexpr uint32_t sizeInBytes = 4;
   static float Read(const uint8_t* p) {
-    return static_cast<float>(static_cast<int32_t>(be32(p))) * 0x1p-31f;
+    return static_cast<float>(static_cast<int32_t>(aiff::be32(p))) * 0x1p-31f;
   }
 };
 
 // The bits are the value: NaN payloads and infinities pass unchanged.
 struct Float32BE {
   static constexpr uint32_t sizeInBytes = 4;
-  static float Read(const uint8_t* p) { return std::bit_cast<float>(be32(p)); }
+  static float Read(const uint8_t* p) { return std::bit_cast<float>(aiff::be32(p)); }
 };
 
 }  // namespace sample

@@ -12,6 +12,12 @@
 
 namespace {
 
+using aiff::be32;
+using aiff::ExtendedToDouble;
+using aiff::FindChunk;
+using aiff::FindSoundDataOffset;
+using aiff::ReadCommonChunk;
+using aiff::ReadFormType;
 void CheckSearch(ZUT::File& file, const uint8_t* data, size_t size, uint32_t id, uint32_t count) {
   uint8_t image[aiff::comm::kImageSize];
   const int32_t found = FindChunk(file, id, image, count);

@@ -24,6 +24,7 @@
 
 namespace {
 
+using aiff::be16;
 using driver::Channels;
 using driver::FileInfo;
 using driver::Session;

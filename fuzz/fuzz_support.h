@@ -55,8 +55,8 @@ inline uint32_t WalkInMemory(const uint8_t* data, size_t size, uint32_t id, uint
   uint32_t offset = aiff::chunk::kFirst;
   while (uint64_t{offset} + count <= size) {
     const uint8_t* header = data + offset;
-    if (be32(header) == id) return offset;
-    const uint32_t ckSize = be32(header + aiff::chunk::kCkSize);
+    if (aiff::be32(header) == id) return offset;
+    const uint32_t ckSize = aiff::be32(header + aiff::chunk::kCkSize);
     const auto next = static_cast<uint32_t>(offset + aiff::chunk::kHeaderSize + uint64_t{ckSize} +
                                             (ckSize & 1u));
     if (next <= offset) return 0;

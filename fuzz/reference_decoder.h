@@ -22,14 +22,14 @@ class ReferenceDecoder {
     if (comm != 0 && uint64_t{comm} + aiff::comm::kSampleSize + 2 <= size) {
       const uint8_t* fields = file + comm;
       commRead_ = true;
-      channels_ = static_cast<int16_t>(be16(fields + aiff::comm::kNumChannels));
-      frames_ = be32(fields + aiff::comm::kNumSampleFrames);
-      bits_ = static_cast<int16_t>(be16(fields + aiff::comm::kSampleSize));
+      channels_ = static_cast<int16_t>(aiff::be16(fields + aiff::comm::kNumChannels));
+      frames_ = aiff::be32(fields + aiff::comm::kNumSampleFrames);
+      bits_ = static_cast<int16_t>(aiff::be16(fields + aiff::comm::kSampleSize));
     }
     const uint32_t ssnd = WalkInMemory(file, size, aiff::kSsnd, aiff::ssnd::kImageSize);
     if (ssnd != 0) {
       dataOffset_ =
-          uint64_t{ssnd} + aiff::ssnd::kImageSize + be32(file + ssnd + aiff::ssnd::kOffset);
+          uint64_t{ssnd} + aiff::ssnd::kImageSize + aiff::be32(file + ssnd + aiff::ssnd::kOffset);
     }
   }
 
@@ -53,7 +53,7 @@ class ReferenceDecoder {
     why = "a described file without channels";
     if (channels_ <= 0) return false;
     why = "the reported sample type disagrees with the COMM chunk";
-    if (sampleType == kFloat32BE) return be32(file_ + aiff::form::kFormType) == aiff::kAifc;
+    if (sampleType == kFloat32BE) return aiff::be32(file_ + aiff::form::kFormType) == aiff::kAifc;
     return sampleBytes_ == 0 || (bits_ > 0 && static_cast<uint32_t>(bits_ + 7) / 8 == sampleBytes_);
   }
 
@@ -84,10 +84,10 @@ class ReferenceDecoder {
         value = Scaled((static_cast<int8_t>(p[0]) * 65536) | (p[1] << 8) | p[2], 23);
         break;
       case kInt32BE:
-        value = Scaled(static_cast<int32_t>(be32(p)), 31);
+        value = Scaled(static_cast<int32_t>(aiff::be32(p)), 31);
         break;
       default: {
-        uint32_t bits = be32(p);
+        uint32_t bits = aiff::be32(p);
         std::memcpy(&value, &bits, sizeof value);
       }
     }

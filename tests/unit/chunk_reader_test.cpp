@@ -1,5 +1,6 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/chunk_reader.h"
+#include "aiff/chunk_walk.h"
 #include "hostsim/hostsim_control.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/host_file.h"
@@ -11,9 +12,18 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
+using aiff::be32;
+using aiff::CommonChunk;
+using aiff::FindChunk;
+using aiff::FindSoundDataOffset;
+using aiff::FourCC;
+using aiff::LocateCommonChunk;
+using aiff::ReadCommonChunk;
+using aiff::ReadFormType;
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;
@@ -316,6 +326,54 @@ TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
       EXPECT_EQ(image[i], 0) << "image byte " << i << " is no byte of the chunk";
     }
   }
+}
+
+// The walk over bytes in memory, as hvxhost's readers use it: every chunk
+// with its extent, identifier and the bytes its read delivered, in order.
+TEST(ChunkWalk, VisitsEveryChunkOfAnyByteSourceUntilTold) {
+  const Bytes file = AiffBuilder()
+                         .Chunk("ODD ", Filler(5, 7))
+                         .Chunk("COMM", kComm)
+                         .Chunk("SSND", SsndData({}))
+                         .Build();
+  int32_t failure = 0;
+  const auto readAt = [&](uint32_t offset, uint8_t* bytes, uint32_t count, uint32_t& delivered) {
+    delivered = offset < file.size() ? std::min<uint32_t>(count, static_cast<uint32_t>(
+                                                                     file.size() - offset))
+                                     : 0;
+    std::copy_n(file.begin() + std::min<size_t>(offset, file.size()), delivered, bytes);
+    return failure;
+  };
+  struct Seen {
+    uint32_t start, ckSize, id, delivered;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  uint8_t bytes[20];
+  const auto record = [&](const aiff::ChunkSeen& chunk) {
+    seen.push_back({chunk.extent.start, chunk.extent.ckSize, chunk.id, chunk.delivered});
+    return true;
+  };
+  EXPECT_EQ(aiff::WalkChunks(readAt, bytes, sizeof bytes, record), 0);
+  // The SSND chunk ends the file 16 bytes after its start: read short, seen,
+  // and the end of the walk.
+  const std::vector<Seen> all = {
+      {12, 5, FourCC("ODD "), 20}, {26, 18, aiff::kComm, 20}, {52, 8, aiff::kSsnd, 16}};
+  EXPECT_EQ(seen, all);
+
+  seen.clear();
+  EXPECT_EQ(aiff::WalkChunks(readAt, bytes, sizeof bytes,
+                             [&](const aiff::ChunkSeen& chunk) {
+                               record(chunk);
+                               return chunk.id != aiff::kComm;
+                             }),
+            0);
+  EXPECT_EQ(seen, std::vector<Seen>(all.begin(), all.begin() + 2)) << "stopped at COMM";
+
+  seen.clear();
+  failure = -6;
+  EXPECT_EQ(aiff::WalkChunks(readAt, bytes, sizeof bytes, record), -6);
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 namespace {
 
+using aiff::be32;
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using aiff::ExtendedToDouble;
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;

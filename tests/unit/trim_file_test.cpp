@@ -19,6 +19,8 @@
 
 namespace {
 
+using aiff::be32;
+using aiff::putBe32;
 using fixtures::AiffBuilder;
 using fixtures::Bytes;
 using fixtures::CommData;

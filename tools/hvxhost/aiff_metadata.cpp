@@ -3,6 +3,8 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
+#include "aiff/chunk_walk.h"
+#include "tools/hvxhost/byte_source.h"
 #include "tools/hvxhost/errors.h"
 #include "tools/hvxhost/names.h"
 
@@ -15,6 +17,9 @@ namespace hvxhost {
 
 namespace {
 
+using aiff::be16;
+using aiff::be32;
+using aiff::FourCC;
 using Bytes = std::vector<uint8_t>;
 
 // Layouts of the chunks read here, as offsets into the chunk's data.
@@ -124,31 +129,22 @@ void ReadInstrument(const Bytes& data, AiffMetadata& out) {
                               loop(inst::kReleaseLoop)};
 }
 
-bool ReadAt(std::istream& in, uint64_t offset, uint8_t* out, size_t count) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
-  return static_cast<size_t>(in.gcount()) == count;
-}
-
 }  // namespace
 
 AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
   AiffMetadata out;
+  ByteSource source(in, fileSize);
   uint8_t header[aiff::form::kSize];
-  if (fileSize < aiff::form::kSize || !ReadAt(in, 0, header, sizeof header) ||
-      be32(header) != aiff::kForm) {
+  if (source.Read(0, header, sizeof header) != sizeof header || be32(header) != aiff::kForm) {
     return out;
   }
   out.formType = FourCharCode(be32(header + aiff::form::kFormType));
 
-  uint32_t at = aiff::chunk::kFirst;
-  while (at + uint64_t{aiff::chunk::kHeaderSize} <= fileSize) {
-    uint8_t chunkHeader[aiff::chunk::kHeaderSize];
-    if (!ReadAt(in, at, chunkHeader, sizeof chunkHeader)) break;
-    const uint32_t id = be32(chunkHeader + aiff::chunk::kId);
-    const uint32_t size = be32(chunkHeader + aiff::chunk::kCkSize);
-    const ChunkEntry entry{FourCharCode(id), at, size};
+  uint8_t chunkHeader[aiff::chunk::kHeaderSize];
+  aiff::WalkChunks(source, chunkHeader, sizeof chunkHeader, [&](const aiff::ChunkSeen& seen) {
+    const uint32_t at = seen.extent.start;
+    const uint32_t size = seen.extent.ckSize;
+    const ChunkEntry entry{FourCharCode(seen.id), at, size};
     if (out.chunks.size() < kMaxListedChunks) {
       out.chunks.push_back(entry);
     } else if (out.chunks.size() == kMaxListedChunks) {
@@ -156,7 +152,6 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
                           " chunks; the rest are not listed");
       out.chunks.push_back({"...", at, 0});
     }
-    const aiff::ChunkExtent extent{at, size};
     const uint64_t dataStart = uint64_t{at} + aiff::chunk::kHeaderSize;
     const uint64_t available = fileSize - dataStart;
     if (size > available) {
@@ -164,13 +159,14 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
                           std::to_string(size) + " bytes, the file ends " +
                           std::to_string(available) + " bytes later");
     }
+    const uint32_t id = seen.id;
     const bool wanted =
         IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") || id == FourCC("INST");
     if (IsId3Chunk(id) && !out.id3) out.id3 = entry;
     if (wanted) {
-      const auto length = static_cast<size_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
+      const auto length = static_cast<uint32_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
       Bytes data(length);
-      if (!ReadAt(in, dataStart, data.data(), length)) break;
+      if (source.Read(dataStart, data.data(), length) != length) return false;
       if (length < size && size <= available) {
         out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(at) +
                             " read only as far as its first " + std::to_string(kMaxTextBytes) +
@@ -186,16 +182,14 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
         ReadInstrument(data, out);
       }
     }
-    // The plug-in's walk ends where the 32-bit offset of the next chunk wraps.
-    if (extent.next() <= at) {
-      if (extent.paddedBytes() < available + aiff::chunk::kHeaderSize) {
-        out.notes.push_back("the chunk after '" + entry.id + "' at " + std::to_string(at) +
-                            " lies past 4 GiB, where a reader's walk ends");
-      }
-      break;
+    // The walk ends where the 32-bit offset of the next chunk wraps.
+    if (seen.extent.next() <= at &&
+        seen.extent.paddedBytes() < available + aiff::chunk::kHeaderSize) {
+      out.notes.push_back("the chunk after '" + entry.id + "' at " + std::to_string(at) +
+                          " lies past 4 GiB, where a reader's walk ends");
     }
-    at = extent.next();
-  }
+    return true;
+  });
   return out;
 }
 

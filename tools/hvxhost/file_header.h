@@ -37,7 +37,5 @@ FileHeader ReadFileHeader(const std::filesystem::path& path);
 
 // "'ulaw' (µ-law)": an AIFF-C compression type and what it is.
 std::string DescribeCompression(uint32_t code);
-// "µ-law" for 'ulaw'; empty for a type hvxhost does not know.
-std::string CompressionName(uint32_t code);
 
 }  // namespace hvxhost

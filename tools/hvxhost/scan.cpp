@@ -1,6 +1,7 @@
 #include "tools/hvxhost/scan.h"
 
 #include "aiff/aiff_layout.h"
+#include "aiff/compression.h"
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/verify.h"
 #include "tools/hvxhost/errors.h"
@@ -32,7 +33,7 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
     // An AIFF-C COMM without a compression type is read as uncompressed.
     const uint32_t type = header.compression != 0 ? header.compression : aiff::kNone;
     record.compression = FourCharCode(type);
-    record.compressionName = CompressionName(type);
+    record.compressionName = aiff::CompressionName(type);
     record.storedCompressionName = Printable(header.storedCompressionName);
   }
 }

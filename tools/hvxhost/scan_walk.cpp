@@ -1,7 +1,6 @@
 #include "tools/hvxhost/scan_walk.h"
 
 #include "aiff/aiff_layout.h"
-#include "aiff/big_endian.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -120,9 +119,7 @@ bool HasAiffHeader(const fs::path& path) {
   if (!in) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
   uint8_t header[aiff::form::kSize] = {};
   in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() != static_cast<std::streamsize>(sizeof header)) return false;
-  const uint32_t type = be32(header + aiff::form::kFormType);
-  return be32(header) == aiff::kForm && (type == aiff::kAiff || type == aiff::kAifc);
+  return aiff::IsAiffForm(header, static_cast<uint64_t>(in.gcount()));
 }
 
 }  // namespace hvxhost

@@ -2,6 +2,7 @@
 // the plug-in reports, what the file's header and its other chunks hold, and
 // the levels, as text or JSON.
 #include "aiff/aiff_layout.h"
+#include "aiff/compression.h"
 #include "tools/hvxhost/aiff_metadata.h"
 #include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
@@ -189,7 +190,7 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     }
     out << "\n";
     if (const std::string& stored = header.storedCompressionName;
-        !stored.empty() && stored != CompressionName(Compression(header).value_or(0))) {
+        !stored.empty() && stored != aiff::CompressionName(Compression(header).value_or(0))) {
       out << "  named        " << Quoted(stored) << " in the file\n";
     }
   }
@@ -283,7 +284,7 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
   json["format"] = FormatName(header);
   const auto compression = Compression(header);
   json["compression"] = compression ? Json(FourCharCode(*compression)) : Json(nullptr);
-  json["compressionName"] = compression ? Json(CompressionName(*compression)) : Json(nullptr);
+  json["compressionName"] = compression ? Json(aiff::CompressionName(*compression)) : Json(nullptr);
   json["storedCompressionName"] =
       compression ? Json(Printable(header.storedCompressionName)) : Json(nullptr);
   json["bits"] = header.hasCommon ? Json(header.sampleSize) : Json(nullptr);

@@ -1,0 +1,60 @@
+#include "aiff/compression.h"
+
+#include "aiff/aiff_layout.h"
+#include "aiff/big_endian.h"
+
+namespace aiff {
+namespace {
+
+struct KnownCompression {
+  uint32_t code;
+  const char* name;  // what it is, in UTF-8
+  Compression compression;
+};
+
+// Codes compare as exact bytes: "fl32" in capitals is another type.
+constexpr KnownCompression kCompressions[] = {
+    {kNone, "uncompressed", Compression::None},
+    {kFl32, "32-bit float", Compression::Float32},
+    {FourCC("FL32"), "32-bit float, its code in capitals", Compression::Unsupported},
+    {FourCC("fl64"), "64-bit float", Compression::Unsupported},
+    {FourCC("FL64"), "64-bit float", Compression::Unsupported},
+    {FourCC("ulaw"), "\xC2\xB5-law", Compression::Unsupported},
+    {FourCC("ULAW"), "\xC2\xB5-law", Compression::Unsupported},
+    {FourCC("alaw"), "A-law", Compression::Unsupported},
+    {FourCC("ALAW"), "A-law", Compression::Unsupported},
+    {FourCC("sowt"), "little-endian PCM", Compression::Unsupported},
+    {FourCC("twos"), "big-endian PCM", Compression::Unsupported},
+    {FourCC("in24"), "24-bit PCM", Compression::Unsupported},
+    {FourCC("in32"), "32-bit PCM", Compression::Unsupported},
+    {FourCC("23ni"), "little-endian 24-bit PCM", Compression::Unsupported},
+    {FourCC("raw "), "unsigned 8-bit PCM", Compression::Unsupported},
+    {FourCC("ima4"), "IMA 4:1 ADPCM", Compression::Unsupported},
+    {FourCC("MAC3"), "MACE 3:1", Compression::Unsupported},
+    {FourCC("MAC6"), "MACE 6:1", Compression::Unsupported},
+    {FourCC("GSM "), "GSM 6.10", Compression::Unsupported},
+    {FourCC("Qclp"), "Qualcomm PureVoice", Compression::Unsupported},
+    {FourCC("QDMC"), "QDesign Music", Compression::Unsupported},
+};
+
+const KnownCompression* Find(uint32_t code) {
+  for (const KnownCompression& known : kCompressions) {
+    if (known.code == code) return &known;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Compression ClassifyCompression(uint32_t code) {
+  if (code == 0) return Compression::None;
+  const KnownCompression* known = Find(code);
+  return known != nullptr ? known->compression : Compression::Unsupported;
+}
+
+const char* CompressionName(uint32_t code) {
+  const KnownCompression* known = Find(code);
+  return known != nullptr ? known->name : "";
+}
+
+}  // namespace aiff
