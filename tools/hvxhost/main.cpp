@@ -1,8 +1,8 @@
 // hvxhost: a command-line host for import plug-ins.
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/console.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/platform/console.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <cstring>
 #include <exception>

@@ -1,5 +1,5 @@
-#include "tools/hvxhost/arguments.h"
-#include "tools/hvxhost/errors.h"
+#include "tools/hvxhost/text/arguments.h"
+#include "tools/hvxhost/text/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "tools/hvxhost/file_header.h"
+#include "tools/hvxhost/reading/file_header.h"
 
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
-#include "tools/hvxhost/frame_range.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/reading/frame_range.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/levels.h"
+#include "tools/hvxhost/reading/levels.h"
 
 #include <gtest/gtest.h>
 

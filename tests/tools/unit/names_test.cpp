@@ -1,4 +1,4 @@
-#include "tools/hvxhost/names.h"
+#include "tools/hvxhost/text/names.h"
 
 #include "host/result.h"
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/path_text.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/progress.h"
+#include "tools/hvxhost/output/progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/sample_compare.h"
+#include "tools/hvxhost/verify/sample_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/waveform.h"
+#include "tools/hvxhost/waveform/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/workers.h"
+#include "tools/hvxhost/scan/workers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tools/hvxhost/commands/command.h"
 
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/executable_path.h"
-#include "tools/hvxhost/path_text.h"
-#include "tools/hvxhost/verbosity.h"
+#include "tools/hvxhost/platform/executable_path.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
+#include "tools/hvxhost/text/verbosity.h"
 
 #include <algorithm>
 #include <iostream>

@@ -2,12 +2,12 @@
 // and --plugin, and the exit statuses of errors.h.
 #pragma once
 
-#include "tools/hvxhost/arguments.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/file_header.h"
-#include "tools/hvxhost/output_file.h"
-#include "tools/hvxhost/plugin_session.h"
-#include "tools/hvxhost/verbosity.h"
+#include "tools/hvxhost/output/output_file.h"
+#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/text/arguments.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/verbosity.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,13 +1,13 @@
 // hvxhost scan: which files of a sound library a host imports through the
 // plug-in, and why not the others.
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/commands/verify.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/path_text.h"
-#include "tools/hvxhost/progress.h"
-#include "tools/hvxhost/scan.h"
-#include "tools/hvxhost/terminal.h"
-#include "tools/hvxhost/workers.h"
+#include "tools/hvxhost/output/progress.h"
+#include "tools/hvxhost/platform/terminal.h"
+#include "tools/hvxhost/scan/scan_file.h"
+#include "tools/hvxhost/scan/workers.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
+#include "tools/hvxhost/verify/compare.h"
 
 #include <algorithm>
 #include <iostream>

@@ -2,12 +2,12 @@
 // the plug-in (CheckTrim, then TrimFile).
 #include "host/result.h"
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/file_header.h"
-#include "tools/hvxhost/frame_range.h"
-#include "tools/hvxhost/output_file.h"
-#include "tools/hvxhost/path_text.h"
-#include "tools/hvxhost/plugin_session.h"
+#include "tools/hvxhost/output/output_file.h"
+#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/frame_range.h"
+#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <iostream>
 

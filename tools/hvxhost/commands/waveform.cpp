@@ -1,16 +1,16 @@
 // hvxhost waveform: a picture of the decoded audio, one lane per channel.
-#include "tools/hvxhost/audio_stream.h"
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/every_channel.h"
-#include "tools/hvxhost/errors.h"
-#include "tools/hvxhost/file_header.h"
-#include "tools/hvxhost/frame_range.h"
-#include "tools/hvxhost/names.h"
-#include "tools/hvxhost/output_file.h"
-#include "tools/hvxhost/path_text.h"
-#include "tools/hvxhost/plugin_session.h"
-#include "tools/hvxhost/scan_walk.h"
-#include "tools/hvxhost/waveform.h"
+#include "tools/hvxhost/output/output_file.h"
+#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/reading/every_channel.h"
+#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/frame_range.h"
+#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/names.h"
+#include "tools/hvxhost/text/path_text.h"
+#include "tools/hvxhost/waveform/picture.h"
 
 #include <iostream>
 #include <optional>

@@ -1,0 +1,11 @@
+#include "tools/hvxhost/platform/console.h"
+
+namespace hvxhost {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void UseBinaryStandardOutput() {}
+
+}  // namespace hvxhost

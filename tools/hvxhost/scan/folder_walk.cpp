@@ -1,0 +1,125 @@
+#include "tools/hvxhost/scan/folder_walk.h"
+
+#include "aiff/aiff_layout.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace hvxhost {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Reason(const std::error_code& error) { return error.message(); }
+
+class Walker {
+ public:
+  Walker(std::vector<ScanEntry>& out, WalkCounts& counts) : out_(out), counts_(counts) {}
+
+  void Root(const fs::path& root) {
+    std::error_code error;
+    const fs::file_status linkStatus = fs::symlink_status(root, error);
+    if (error) return Add(root, Reason(error));
+    const fs::file_status status = fs::status(root, error);
+    if (fs::is_symlink(linkStatus) && error) return Add(root, "broken symbolic link");
+    if (error) return Add(root, Reason(error));
+    // A folder named on the command line is walked even through a link.
+    if (fs::is_directory(status)) return Folder(root);
+    // A file named on the command line is scanned whatever its name.
+    Add(root, "");
+  }
+
+ private:
+  void Add(const fs::path& path, std::string problem) {
+    out_.push_back({path, std::move(problem)});
+  }
+
+  void Folder(const fs::path& folder) {
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return Add(folder, Reason(error));
+    std::vector<fs::path> names;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+      names.push_back(it->path());
+    }
+    if (error) Add(folder, "folder not read to its end: " + Reason(error));
+    std::sort(names.begin(), names.end());
+    for (const fs::path& path : names) Child(path);
+  }
+
+  void Child(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status linkStatus = fs::symlink_status(path, error);
+    if (error) return Add(path, Reason(error));
+    const bool link = fs::is_symlink(linkStatus);
+    const fs::file_status status = link ? fs::status(path, error) : linkStatus;
+    if (link && error) return Add(path, "broken symbolic link");
+    if (error) return Add(path, Reason(error));
+    if (fs::is_directory(status)) {
+      if (link) {
+        ++counts_.folderLinks;
+      } else {
+        Folder(path);
+      }
+      return;
+    }
+    if (!fs::is_regular_file(status)) {
+      // Devices, pipes and sockets are not read; one named as a sound file is
+      // listed as what it is.
+      if (HasAiffExtension(path)) return Add(path, "not a regular file");
+      ++counts_.otherFiles;
+      return;
+    }
+    if (HasAiffExtension(path)) return Add(path, "");
+    try {
+      if (HasAiffHeader(path)) return Add(path, "");
+      ++counts_.otherFiles;
+    } catch (const std::system_error& unreadable) {
+      Add(path, Reason(unreadable.code()));
+    }
+  }
+
+  std::vector<ScanEntry>& out_;
+  WalkCounts& counts_;
+};
+
+}  // namespace
+
+std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, WalkCounts& counts) {
+  std::vector<ScanEntry> entries;
+  Walker walker(entries, counts);
+  for (const fs::path& root : roots) walker.Root(root);
+  return entries;
+}
+
+std::string LowercaseExtension(const fs::path& path) {
+  // In the system's own characters: a name need not be convertible.
+  const fs::path stored = path.extension();
+  std::string extension;
+  for (const auto c : stored.native()) {
+    if (c < 0x20 || c > 0x7E) return "";
+    const auto ascii = static_cast<char>(c);
+    extension += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
+  }
+  return extension;
+}
+
+bool HasAiffExtension(const fs::path& path) {
+  const std::string extension = LowercaseExtension(path);
+  return extension == ".aif" || extension == ".aiff" || extension == ".aifc";
+}
+
+bool HasAiffHeader(const fs::path& path) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
+  uint8_t header[aiff::form::kSize] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  return aiff::IsAiffForm(header, static_cast<uint64_t>(in.gcount()));
+}
+
+}  // namespace hvxhost

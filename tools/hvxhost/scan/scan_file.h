@@ -1,0 +1,84 @@
+// What scan finds out about each file of a sound library: whether the
+// plug-in imports it as a host would, and if not, its answer and the reason
+// in plain words; the file's format; and how the results are shown as a
+// table, CSV or JSON, with a summary by verdict and by compression type.
+#pragma once
+
+#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/scan/folder_walk.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hvxhost {
+
+// imports: OpenFile and GetFileInfo succeed and the first and last frames
+//   arrive by ImportAudio;
+// truncated: the plug-in opens it but its sound data ends before its last frame;
+// refused: the plug-in answers a failure;
+// unreadable: the entry cannot be read at all (a broken link, no permission).
+enum class Verdict { Imports, Truncated, Refused, Unreadable };
+const char* VerdictName(Verdict verdict);
+
+struct ScanRecord {
+  std::string path;  // printable
+  Verdict verdict = Verdict::Unreadable;
+  std::optional<int32_t> result;  // the plug-in's answer when it refused or stopped
+  std::string selector;           // the call that answered it
+  std::string reason;             // plain words, empty when it imports
+  std::vector<std::string> warnings;
+  std::string format;                         // "AIFF" or "AIFF-C"; empty when the file is none
+  std::optional<int32_t> channels;            // stored
+  std::optional<uint32_t> deliveredTogether;  // by the plug-in
+  std::optional<double> sampleRate;
+  std::optional<uint64_t> frames;
+  std::optional<uint64_t> framesPresent;
+  std::optional<int32_t> bits;    // stored sample width
+  std::string compression;        // AIFF-C compression type; empty for AIFF
+  std::string compressionName;    // what the type is
+  std::string storedCompressionName;  // the name the file gives it, escaped where unprintable
+  std::string sampleType;         // the plug-in's SampleType name
+  std::optional<bool> identical;  // --verify: every sample equals libsndfile's
+  std::string verifyText;
+
+  std::optional<double> DurationSeconds() const;
+};
+
+nlohmann::ordered_json ToJson(const ScanRecord& record);
+ScanRecord RecordFromJson(const nlohmann::json& json);
+
+struct ScanOptions {
+  bool verify = false;
+  uint32_t requestFrames = 65536;
+};
+
+// Never throws for a file's sake: what goes wrong is the record's verdict.
+ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options);
+
+struct CompressionCount {
+  std::string type;  // "AIFF" for plain AIFF, else the AIFF-C type
+  std::string name;
+  uint64_t files = 0;
+  uint64_t imports = 0;
+};
+
+struct ScanSummary {
+  uint64_t files = 0;
+  uint64_t byVerdict[4] = {};                   // indexed by Verdict
+  std::vector<CompressionCount> byCompression;  // most files first
+  WalkCounts walk;
+};
+
+ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& walk);
+
+void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
+                    const ScanSummary& summary, bool withVerify);
+void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records);
+nlohmann::ordered_json SummaryJson(const ScanSummary& summary);
+
+}  // namespace hvxhost

@@ -1,0 +1,190 @@
+#include "tools/hvxhost/scan/workers.h"
+
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace hvxhost {
+
+namespace {
+
+using Counter = std::atomic<int64_t>;
+static_assert(Counter::is_always_lock_free,
+              "counters shared between processes must not need a lock");
+
+// Memory shared by the calling process and its workers: the next item to
+// take, then for each worker the item it is on (-1 between items).
+class SharedCounters {
+ public:
+  explicit SharedCounters(unsigned workers) : size_(sizeof(Counter) * (1 + size_t{workers})) {
+    void* memory =
+        ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::runtime_error("cannot share memory with the workers");
+    counters_ = static_cast<Counter*>(memory);
+    new (&counters_[0]) Counter(0);
+    for (unsigned w = 0; w < workers; ++w) new (&counters_[1 + w]) Counter(-1);
+  }
+  ~SharedCounters() { ::munmap(counters_, size_); }
+  SharedCounters(const SharedCounters&) = delete;
+  SharedCounters& operator=(const SharedCounters&) = delete;
+
+  Counter& next() { return counters_[0]; }
+  Counter& current(unsigned worker) { return counters_[1 + worker]; }
+
+ private:
+  size_t size_;
+  Counter* counters_ = nullptr;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// In the child: items until none are left, each answered as "INDEX TEXT\n".
+[[noreturn]] void WorkerLoop(const ParallelWork& work, SharedCounters& shared, unsigned slot,
+                             int fd) {
+  int status = 0;
+  try {
+    for (;;) {
+      const auto i = static_cast<size_t>(shared.next().fetch_add(1));
+      if (i >= work.count) break;
+      shared.current(slot).store(static_cast<int64_t>(i));
+      if (!WriteAll(fd, std::to_string(i) + " " + work.run(i) + "\n")) {
+        status = 1;
+        break;
+      }
+      shared.current(slot).store(-1);
+    }
+  } catch (...) {
+    status = 1;  // the item it was on stays current and is reported lost
+  }
+  // Leaves without the calling process's exit handlers and buffers.
+  ::_exit(status);
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int fd = -1;
+  std::string pending;  // bytes of a line not yet complete
+};
+
+std::string HowItEnded(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = ::strsignal(signal);
+    return "the worker reading it died of signal " + std::to_string(signal) +
+           (name ? std::string(" (") + name + ")" : std::string());
+  }
+  return "the worker reading it stopped with status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+void RunInWorkers(const ParallelWork& work) {
+  const unsigned count =
+      static_cast<unsigned>(std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
+  if (count <= 1) return RunInProcess(work);
+
+  SharedCounters shared(count);
+  std::vector<Worker> workers(count);
+  std::vector<bool> collected(work.count);
+  // Nothing buffered is written twice by a child.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+
+  const auto start = [&](unsigned slot) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("cannot start a worker: no pipe");
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      throw std::runtime_error("cannot start a worker: fork failed");
+    }
+    if (pid == 0) {
+      ::close(fds[0]);
+      for (const Worker& other : workers) {
+        if (other.fd >= 0) ::close(other.fd);
+      }
+      WorkerLoop(work, shared, slot, fds[1]);
+    }
+    ::close(fds[1]);
+    workers[slot] = {pid, fds[0], {}};
+  };
+  for (unsigned slot = 0; slot < count; ++slot) start(slot);
+
+  unsigned running = count;
+  std::vector<pollfd> polls;
+  std::vector<unsigned> slots;
+  char buffer[65536];
+  while (running > 0) {
+    polls.clear();
+    slots.clear();
+    for (unsigned slot = 0; slot < count; ++slot) {
+      if (workers[slot].fd < 0) continue;
+      polls.push_back({workers[slot].fd, POLLIN, 0});
+      slots.push_back(slot);
+    }
+    if (::poll(polls.data(), polls.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot wait for the workers");
+    }
+    for (size_t p = 0; p < polls.size(); ++p) {
+      if (polls[p].revents == 0) continue;
+      Worker& worker = workers[slots[p]];
+      const ssize_t n = ::read(worker.fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        worker.pending.append(buffer, static_cast<size_t>(n));
+        size_t from = 0;
+        for (size_t end; (end = worker.pending.find('\n', from)) != std::string::npos;
+             from = end + 1) {
+          const size_t space = worker.pending.find(' ', from);
+          const size_t index = std::stoull(worker.pending.substr(from, space - from));
+          collected[index] = true;
+          work.collect(index, worker.pending.substr(space + 1, end - space - 1));
+        }
+        worker.pending.erase(0, from);
+        continue;
+      }
+      // The worker has gone: the item it was on, if any, is lost.
+      ::close(worker.fd);
+      worker.fd = -1;
+      int status = 0;
+      while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      --running;
+      const int64_t current = shared.current(slots[p]).exchange(-1);
+      if (current >= 0) {
+        if (!collected[static_cast<size_t>(current)]) {
+          work.lost(static_cast<size_t>(current), HowItEnded(status));
+        }
+        if (static_cast<size_t>(shared.next().load()) < work.count) {
+          start(slots[p]);
+          ++running;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace hvxhost

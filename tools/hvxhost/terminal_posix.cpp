@@ -1,9 +1,0 @@
-#include "tools/hvxhost/terminal.h"
-
-#include <unistd.h>
-
-namespace hvxhost {
-
-bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-}  // namespace hvxhost

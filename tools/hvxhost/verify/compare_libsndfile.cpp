@@ -1,0 +1,175 @@
+// hvxhost verify: every sample the plug-in delivers compared with libsndfile's
+// normalised float reading of the same file.
+#include "host/result.h"
+#include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/names.h"
+#include "tools/hvxhost/text/path_text.h"
+#include "tools/hvxhost/verify/compare.h"
+#include "tools/hvxhost/verify/sample_compare.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+namespace hvxhost {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hvxhost verify FILE...\n"
+    "Decodes each file through the plug-in and through libsndfile and reports\n"
+    "\"identical\" or the first frame and channel that differ. Exits with 1 when\n"
+    "any file differs or cannot be read.\n"
+    "  --request-frames COUNT  frames per audio request (default 65536)\n"
+    "examples:\n"
+    "  hvxhost verify take.aif\n"
+    "  hvxhost verify --request-frames 1000 *.aif\n";
+
+class SndfileReader {
+ public:
+  explicit SndfileReader(const std::string& path) {
+    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+    if (file_ == nullptr) {
+      throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
+    }
+    sf_command(file_, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  }
+  ~SndfileReader() { sf_close(file_); }
+  SndfileReader(const SndfileReader&) = delete;
+  SndfileReader& operator=(const SndfileReader&) = delete;
+
+  uint32_t channels() const { return static_cast<uint32_t>(info_.channels); }
+  int64_t frames() const { return info_.frames; }
+  int rate() const { return info_.samplerate; }
+
+  void Rewind() { sf_seek(file_, 0, SEEK_SET); }
+  // The next `frames` frames, interleaved; fewer at the end of the file.
+  const std::vector<float>& Read(uint32_t frames, uint32_t& got) {
+    buffer_.resize(size_t{frames} * channels());
+    got = static_cast<uint32_t>(sf_readf_float(file_, buffer_.data(), frames));
+    return buffer_;
+  }
+
+ private:
+  SF_INFO info_{};
+  SNDFILE* file_ = nullptr;
+  std::vector<float> buffer_;
+};
+
+// The first difference as a sentence, or empty when every frame matches.
+std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t referenceChannel0,
+                          uint32_t requestFrames) {
+  ReadPlan plan = WholeFile(file.info());
+  plan.requestFrames = requestFrames;
+  reference.Rewind();
+  uint64_t done = 0;
+  std::string difference;
+  ReadAudio(file, plan, [&](const ChannelBuffers& buffers, uint32_t frames) {
+    if (!difference.empty()) return;
+    uint32_t got = 0;
+    const std::vector<float>& expected = reference.Read(frames, got);
+    if (got < frames) {
+      difference = "libsndfile ends at frame " + std::to_string(done + got);
+      return;
+    }
+    const auto mismatch = FirstMismatch(buffers.pointers(), buffers.channels(), expected.data(),
+                                        reference.channels(), referenceChannel0, frames);
+    if (mismatch) {
+      char values[96];
+      std::snprintf(values, sizeof values, "plug-in %.9g, libsndfile %.9g", mismatch->plugin,
+                    mismatch->reference);
+      difference = "differs at frame " + std::to_string(done + mismatch->frame) + ", channel " +
+                   std::to_string(referenceChannel0 + mismatch->channel) + ": " + values;
+    }
+    done += frames;
+  });
+  return difference;
+}
+
+}  // namespace
+
+bool VerifyAvailable() { return true; }
+
+std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
+                                 uint32_t requestFrames, bool& same) {
+  SndfileReader reference(path);
+  ImportedFile file(plugin, PathFromArgument(path));
+  const FileInfo together = file.GetFileInfo();
+  same = false;
+  if (together.frames != reference.frames()) {
+    return "frame counts differ: plug-in " + std::to_string(together.frames) + ", libsndfile " +
+           std::to_string(reference.frames());
+  }
+  if (std::lround(together.sampleRate) != reference.rate()) {
+    return "sample rates differ: plug-in " + ShortNumber(together.sampleRate) + ", libsndfile " +
+           std::to_string(reference.rate());
+  }
+  std::string how;
+  if (together.channels == reference.channels()) {
+    if (auto difference = CompareStream(file, reference, 0, requestFrames); !difference.empty()) {
+      return difference;
+    }
+    how = "all channels together";
+  } else if (together.channels < reference.channels() && reference.channels() > 2) {
+    // More channels than the plug-in delivers together: one channel at a time.
+    for (uint32_t c = 0; c < reference.channels(); ++c) {
+      const FileInfo single = file.GetFileInfo(static_cast<int32_t>(c));
+      const Result expected =
+          c + 1 == reference.channels() ? Result::LastChannel : Result::MoreChannelsFollow;
+      if (single.result != ToInt(expected) || single.channels != 1) {
+        return "channel " + std::to_string(c) + ": GetFileInfo answered " +
+               DescribeResult(single.result) + " with " + std::to_string(single.channels) +
+               " channels, expected " + DescribeResult(ToInt(expected)) + " with 1";
+      }
+      if (auto difference = CompareStream(file, reference, c, requestFrames); !difference.empty()) {
+        return difference;
+      }
+    }
+    how = "one channel at a time";
+  } else {
+    return "channel counts differ: plug-in " + std::to_string(together.channels) + ", libsndfile " +
+           std::to_string(reference.channels());
+  }
+  same = true;
+  return "identical, " + std::to_string(together.frames) + " frames of " +
+         std::to_string(reference.channels()) +
+         (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
+}
+
+int RunVerify(Arguments args) {
+  const auto parsed = ParseCommand(args, {{"request-frames", 0, true}}, kUsage, 1, SIZE_MAX);
+  if (!parsed) return kSuccess;
+  uint32_t requestFrames = kDefaultRequestFrames;
+  if (auto request = parsed->Value("request-frames")) {
+    requestFrames = static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
+  }
+  const Plugin plugin(PluginPath(*parsed));
+  int status = kSuccess;
+  for (const std::string& path : parsed->positional) {
+    try {
+      bool same = false;
+      std::string verdict;
+      try {
+        verdict = VerifyWithLibsndfile(plugin, path, requestFrames, same);
+      } catch (const Failure& failure) {
+        throw Explained(failure, ReadFileHeader(PathFromArgument(path)));
+      }
+      std::cout << Printable(path) << ": " << Printable(verdict) << "\n";
+      if (!same) status = kFailure;
+    } catch (const std::exception& failure) {
+      // One file's failure does not end the batch.
+      std::cerr << "hvxhost: " << Printable(failure.what()) << "\n";
+      status = kFailure;
+    }
+  }
+  return status;
+}
+
+}  // namespace hvxhost

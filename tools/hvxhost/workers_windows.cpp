@@ -1,8 +1,0 @@
-#include "tools/hvxhost/workers.h"
-
-namespace hvxhost {
-
-// No fork here: one item after another.
-void RunInWorkers(const ParallelWork& work) { RunInProcess(work); }
-
-}  // namespace hvxhost
