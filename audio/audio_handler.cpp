@@ -15,12 +15,15 @@ void AudioHandler::SetChannels(uint32_t source, uint32_t requested) {
 
 void AudioHandler::SetUpBlocks(const aiff::CommChunk& comm) {
   rawBlock.resize(kBlockBytes);
-  blockStart = kNoBlockYet;
+  // No block yet (blockLoaded is false), whatever blockStart says.
+  blockStart = 2147483647;
   position = -1;
   // A frame is 1 to 2^27 bytes: the division is defined, and a frame larger
   // than a block leaves a block of no frames.
   blockFrames = kBlockBytes / comm.frameBytes;
   blockSamples = blockFrames * sourceChannels;
+  converter = ConverterFor(sampleType, sourceChannels);
+  if (converter.sampleBytes != bytesPerSample) converter = {};
   headerRead = true;
 }
 

@@ -5,7 +5,8 @@
 #pragma once
 
 #include "aiff/comm_chunk.h"
-#include "audio/sample_type.h"
+#include "audio/convert/converter.h"
+#include "host/sample_type.h"
 #include "host/zut_file.h"
 
 #include <cstdint>
@@ -24,30 +25,17 @@ using ReadFramesFn = int32_t (*)(ZUT::File* file, const AudioHandler& handler, i
 inline constexpr uint32_t kBlockBytes = 32768;
 // Channels delivered together at most.
 inline constexpr uint32_t kMaxOutputChannels = 6;
-// blockStart while no block has been loaded yet.
-inline constexpr int64_t kNoBlockYet = 2147483647;
 
 struct AudioHandler {
   explicit AudioHandler(uint32_t maxOutputChannelsCap) : maxOutputChannels(maxOutputChannelsCap) {}
-  ~AudioHandler() = default;
   AudioHandler(const AudioHandler&) = delete;
   AudioHandler& operator=(const AudioHandler&) = delete;
 
   void SetChannels(uint32_t source, uint32_t requested);
   void SelectSingleChannel(int32_t index);
-  // Sizes the block for the frames of `comm` and marks that no block is
-  // loaded yet: the last step of reading the header.
+  // Sizes the block for the frames of `comm`, chooses the converter and
+  // marks that no block is loaded yet: the last step of reading the header.
   void SetUpBlocks(const aiff::CommChunk& comm);
-  // Whether the header was read to its end, so that blocks can be loaded.
-  bool HeaderRead() const { return headerRead; }
-
-  int64_t TotalFrames() const { return totalFrames; }
-  uint32_t SourceChannels() const { return sourceChannels; }
-  uint32_t OutputChannels() const { return outputChannels; }
-  int32_t DataOffset() const { return dataOffset; }
-  int64_t Position() const { return position; }
-  void SetPosition(int64_t frame) { position = frame; }
-  void SetReadFrames(ReadFramesFn reader) { readFrames = reader; }
 
   int64_t totalFrames = -1;
   uint32_t sourceChannels = 0;
@@ -64,7 +52,12 @@ struct AudioHandler {
   ReadFramesFn readFrames = nullptr;
   uint32_t maxOutputChannels;
   std::vector<uint8_t> rawBlock;
+  // Whether the header was read to its end, so that blocks can be loaded.
   bool headerRead = false;
+  // The conversion of the stored frames, chosen with the blocks; empty for a
+  // type without one and for a type whose width is not the stored one (a
+  // file reported as Other), whose frames are never delivered.
+  Converter converter;
   // Whether a block was loaded: before the first load there is none, whatever
   // blockStart and blockFrames hold.
   bool blockLoaded = false;

@@ -1,7 +1,5 @@
 #include "audio/copy_block_to_channels.h"
 
-#include "audio/frame_convert.h"
-
 #include <algorithm>
 
 namespace {
@@ -36,11 +34,9 @@ void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int
   const auto take = static_cast<uint32_t>(std::min<uint64_t>(framesLeft, held - offset));
 
   const uint8_t* first = handler.rawBlock.data() + offset * frameBytes;
-  // Only a conversion of the stored width reads the block; any other type
-  // delivers silence.
-  const FrameConverter converter = FrameConverterFor(handler.sampleType, handler.sourceChannels);
-  const bool converts =
-      converter.decode != nullptr && converter.sampleBytes == handler.bytesPerSample;
+  // Without a converter (a type of another width) every channel is silent.
+  const Converter& converter = handler.converter;
+  const bool converts = static_cast<bool>(converter);
   const uint32_t inOrder = converts ? LeadingInOrder(handler) : 0;
   if (inOrder != 0) ConvertFrames(converter, first, take, buffers, framesWritten, inOrder);
   for (uint32_t c = inOrder; c < handler.outputChannels; ++c) {

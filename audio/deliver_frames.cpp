@@ -2,19 +2,17 @@
 
 #include "audio/copy_block_to_channels.h"
 #include "audio/load_block.h"
-#include "audio/sample_decode.h"
 
 #include <algorithm>
 
 namespace {
 
 // Whether the header was read to its end, found the sample data, and chose a
-// decoder of the stored width: a file reported as Other has none, and 16-bit
-// values read from wider samples would be wrong data.
+// converter of the stored width: a file reported as Other has none, and
+// 16-bit values read from wider samples would be wrong data.
 bool Readable(const AudioHandler& handler) {
-  return handler.HeaderRead() && handler.sourceChannels != 0 && handler.dataOffset >= 0 &&
-         handler.totalFrames >= 0 &&
-         DecoderFor(handler.sampleType).sizeInBytes == handler.bytesPerSample;
+  return handler.headerRead && handler.sourceChannels != 0 && handler.dataOffset >= 0 &&
+         handler.totalFrames >= 0 && handler.converter;
 }
 
 }  // namespace

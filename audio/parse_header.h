@@ -2,7 +2,7 @@
 #pragma once
 
 #include "audio/audio_handler.h"
-#include "audio/sample_type.h"
+#include "host/sample_type.h"
 #include "host/result.h"
 #include "host/zut_file.h"
 

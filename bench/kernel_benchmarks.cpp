@@ -1,8 +1,7 @@
 #include "bench/kernel_benchmarks.h"
 
-#include "audio/frame_convert.h"
-#include "audio/sample_decode.h"
-#include "audio/simd_level.h"
+#include "audio/convert/converter.h"
+#include "audio/convert/simd_level.h"
 
 #include <cstdio>
 #include <random>
@@ -64,7 +63,7 @@ struct KernelData {
 
 namespace {
 
-void Decode(benchmark::State& state, KernelData& d, SampleDecoder decoder) {
+void Decode(benchmark::State& state, KernelData& d, Converter decoder) {
   for (auto _ : state) {
     decoder.decode(d.stored.data(), d.interleaved.data(), d.frames * d.format.channels);
     benchmark::ClobberMemory();
@@ -72,7 +71,7 @@ void Decode(benchmark::State& state, KernelData& d, SampleDecoder decoder) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(d.stored.size()));
 }
 
-void Convert(benchmark::State& state, KernelData& d, FrameConverter converter) {
+void Convert(benchmark::State& state, KernelData& d, Converter converter) {
   for (auto _ : state) {
     ConvertFrames(converter, d.stored.data(), d.frames, d.pointers.data(), 0, d.delivered);
     benchmark::ClobberMemory();
@@ -97,9 +96,9 @@ void KernelBenchmarks::Add(BenchmarkList& list) {
     for (SimdLevel level : kLevels) {
       if (!SimdLevelRuns(level)) continue;
       const SampleType type = TypeOf(d->format);
-      bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d), DecoderFor(type, level));
+      bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d), ConverterFor(type, 1, level));
       bench::Add(list, Key(*d, level) + "convert", Convert, std::ref(*d),
-                 FrameConverterFor(type, d->format.channels, level));
+                 ConverterFor(type, d->format.channels, level));
     }
   }
 }

@@ -24,7 +24,7 @@ Result GetFileInfo(void* fileInfoRecord) {
   // A handler left by an earlier call is destroyed as the new one takes its place.
   privateData->handler = std::make_unique<AudioHandler>(kMaxOutputChannels);
   AudioHandler& handler = *privateData->handler;
-  handler.SetReadFrames(ReadFramesCallback);
+  handler.readFrames = ReadFramesCallback;
   Info::infoField194::Set(record, 0);
 
   HeaderReport report;
@@ -35,15 +35,15 @@ Result GetFileInfo(void* fileInfoRecord) {
   Info::infoBytes0And1::Set(record, kInfoComplete);
 
   Result result = Result::NoError;
-  if (handler.SourceChannels() > 2 && HVX::Feature::MultipleSequences()) {
+  if (handler.sourceChannels > 2 && HVX::Feature::MultipleSequences()) {
     // The host takes the channels one at a time. An index outside the stored
     // channels is passed on: delivery makes it silent.
     const int32_t index = Info::infoChannelIndex::Get(record);
-    const auto lastChannel = static_cast<int32_t>(handler.SourceChannels()) - 1;
+    const auto lastChannel = static_cast<int32_t>(handler.sourceChannels) - 1;
     result = index >= lastChannel ? Result::LastChannel : Result::MoreChannelsFollow;
     handler.SelectSingleChannel(index);
   }
-  Info::infoChannels::Set(record, handler.OutputChannels());
-  Info::infoFrames::Set(record, handler.TotalFrames());
+  Info::infoChannels::Set(record, handler.outputChannels);
+  Info::infoFrames::Set(record, handler.totalFrames);
   return result;
 }

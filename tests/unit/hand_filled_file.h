@@ -27,7 +27,7 @@ inline void FillHandler(AudioHandler& handler, uint32_t channels, SampleType typ
   comm.frameBytes = channels * bytesPerSample;
   handler.SetUpBlocks(comm);
   handler.dataOffset = dataOffset;
-  handler.SetReadFrames(ReadFramesCallback);
+  handler.readFrames = ReadFramesCallback;
 }
 
 class HandFilledFile {

@@ -121,7 +121,7 @@ TEST_F(Delivery, OutputsBeyondTheStoredChannelsAreSilentWithoutRemapping) {
 
 TEST_F(Delivery, ARequestAcrossTheBlockSeamUsesTheCurrentBlockThenLoadsAtTheFirstMissingFrame) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 10000));
-  file.handler().SetReadFrames(RecordingReader);
+  file.handler().readFrames = RecordingReader;
   const uint32_t F = file.handler().blockFrames;
   ASSERT_EQ(F, 4096u);
 
@@ -165,7 +165,7 @@ TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) 
     }
   }
   HandFilledFile file(2, SampleType::Int24BE, 3, samples);
-  file.handler().SetReadFrames(RecordingReader);
+  file.handler().readFrames = RecordingReader;
   auto expectFrames = [](const ChannelBuffers& buffers, uint32_t count, int64_t first) {
     for (uint32_t c = 0; c < 2; ++c) {
       for (uint32_t i = 0; i < count; ++i) {
@@ -209,7 +209,7 @@ TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) 
 
 TEST_F(Delivery, ANegativeStartBeforeAnyDeliveryStartsAtTheFirstFrame) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 100));
-  file.handler().SetReadFrames(RecordingReader);
+  file.handler().readFrames = RecordingReader;
   for (int64_t start : {int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
     file.handler().position = -1;
     ChannelBuffers buffers(2, 30);
@@ -272,6 +272,9 @@ TEST_F(Delivery, HandlersThatCannotBeReadAreRejectedUntouched) {
        [](ImporterPrivateData& p) {
          p.handler->bytesPerSample = 5;
          p.handler->sampleType = SampleType::Int16LE;
+         aiff::CommChunk comm;
+         comm.frameBytes = 10;
+         p.handler->SetUpBlocks(comm);
        }},
   };
   for (const Case& spoilt : cases) {
@@ -385,7 +388,7 @@ TEST_F(Sequential, ReadsOnFromTheLastReadAndAfterAResetFromTheStart) {
 // last request, which was one by position elsewhere in the file.
 TEST_F(Sequential, ReadsFullBlocksAfterRequestsElsewhere) {
   HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, 20000));
-  file.handler().SetReadFrames(RecordingReader);
+  file.handler().readFrames = RecordingReader;
   ChannelBuffers first(2, 100);
   ASSERT_EQ(Read(file, 100, first), 0);
   ChannelBuffers elsewhere(2, 10);

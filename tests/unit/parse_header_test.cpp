@@ -122,9 +122,9 @@ void Check(const HeaderCase& c) {
   EXPECT_EQ(handler.blockSamples, e.blockSamples);
   EXPECT_EQ(handler.dataOffset, e.dataOffset);
   const bool complete = e.result == Result::NoError;
-  EXPECT_EQ(handler.HeaderRead(), complete);
+  EXPECT_EQ(handler.headerRead, complete);
   EXPECT_EQ(handler.rawBlock.size(), complete ? kBlockBytes : 0u);
-  EXPECT_EQ(handler.blockStart, complete ? kNoBlockYet : -1);
+  EXPECT_EQ(handler.blockStart, complete ? 2147483647 : -1);
   EXPECT_EQ(handler.position, -1);
   EXPECT_FALSE(handler.blockLoaded);
 }
@@ -252,7 +252,7 @@ TEST(ParseHeader, EmptyReadsInTheSoundDataSearchNeverLeaveTheHeadersAsSamples) {
       EXPECT_EQ(handler.dataOffset, 54);
     } else {
       EXPECT_EQ(result, Result::FileUnreadable);
-      EXPECT_FALSE(handler.HeaderRead());
+      EXPECT_FALSE(handler.headerRead);
     }
   }
 }

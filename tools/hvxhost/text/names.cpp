@@ -1,7 +1,7 @@
 #include "tools/hvxhost/text/names.h"
 
-#include "audio/sample_type.h"
 #include "host/result.h"
+#include "host/sample_type.h"
 #include "host/selector.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "audio/simd_level.h"
+#include "audio/convert/simd_level.h"
 
 #include "host/compiler.h"
 

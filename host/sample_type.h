@@ -1,4 +1,4 @@
-// Sample encodings, as reported to the host and applied by the decoder.
+// Sample encodings, as the host is told them and the conversion applies them.
 #pragma once
 
 #include <cstdint>

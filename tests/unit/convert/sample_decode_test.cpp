@@ -1,5 +1,5 @@
-#include "audio/decode_samples.h"
-#include "audio/sample_decode.h"
+#include "audio/convert/converter.h"
+#include "audio/convert/sample_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,9 @@ TEST(SampleDecode, EdgeValuesAtEveryPositionOfARun) {
   for (const EdgeValue& edge : EdgeValues()) {
     SCOPED_TRACE(testing::Message() << "type " << static_cast<uint32_t>(edge.type) << " first byte "
                                     << int{edge.stored[0]});
-    const SampleDecoder decoder = DecoderFor(edge.type);
+    const Converter decoder = ConverterFor(edge.type, 1);
     ASSERT_NE(decoder.decode, nullptr);
-    ASSERT_EQ(decoder.sizeInBytes, edge.stored.size());
+    ASSERT_EQ(decoder.sampleBytes, edge.stored.size());
     const DecodeFn decode = decoder.decode;
     for (uint32_t count : {1u, 15u, 16u, 17u, 35u}) {
       for (uint32_t at = 0; at < count; ++at) {
@@ -80,32 +80,37 @@ TEST(SampleDecode, EdgeValuesAtEveryPositionOfARun) {
   }
 }
 
-// Whole runs, converted four at a time or in lanes, against each sample
-// converted alone, over every count up to well past one vector step.
+// Whole runs at every level that runs here against each sample converted
+// alone, over every count up to well past one vector step.
 template <typename Format>
-void ExpectRunsMatchSingleSamples() {
+void ExpectRunsMatchSingleSamples(SampleType type) {
   std::vector<uint8_t> stored(4096 * Format::sizeInBytes);
   uint32_t x = 12345;
   for (uint8_t& b : stored) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
-  for (uint32_t count = 0; count <= 4096; count = count < 48 ? count + 1 : count * 2) {
-    const std::vector<uint8_t> exact(stored.begin(), stored.begin() + count * Format::sizeInBytes);
-    std::vector<float> run(count + 1, 7.0f);
-    sample::DecodeSamples<Format>(exact.data(), run.data(), count);
-    for (uint32_t k = 0; k < count; ++k) {
-      ASSERT_EQ(BitsOf(run[k]), BitsOf(Format::Read(&exact[size_t{k} * Format::sizeInBytes])))
-          << "width " << Format::sizeInBytes << " count " << count << " k " << k;
+  for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    if (!SimdLevelRuns(level)) continue;
+    const DecodeFn decode = ConverterFor(type, 1, level).decode;
+    for (uint32_t count = 0; count <= 4096; count = count < 48 ? count + 1 : count * 2) {
+      const std::vector<uint8_t> exact(stored.begin(), stored.begin() + count * Format::sizeInBytes);
+      std::vector<float> run(count + 1, 7.0f);
+      decode(exact.data(), run.data(), count);
+      for (uint32_t k = 0; k < count; ++k) {
+        ASSERT_EQ(BitsOf(run[k]), BitsOf(Format::Read(&exact[size_t{k} * Format::sizeInBytes])))
+            << "width " << Format::sizeInBytes << " level " << static_cast<uint32_t>(level)
+            << " count " << count << " k " << k;
+      }
+      ASSERT_EQ(run[count], 7.0f) << "wrote past count " << count;
     }
-    ASSERT_EQ(run[count], 7.0f) << "wrote past count " << count;
   }
 }
 
 TEST(SampleDecode, RunsAgreeWithSamplesConvertedAlone) {
-  ExpectRunsMatchSingleSamples<sample::Int8>();
-  ExpectRunsMatchSingleSamples<sample::Int16LE>();
-  ExpectRunsMatchSingleSamples<sample::Int16BE>();
-  ExpectRunsMatchSingleSamples<sample::Int24BE>();
-  ExpectRunsMatchSingleSamples<sample::Int32BE>();
-  ExpectRunsMatchSingleSamples<sample::Float32BE>();
+  ExpectRunsMatchSingleSamples<sample::Int8>(SampleType::Int8);
+  ExpectRunsMatchSingleSamples<sample::Int16LE>(SampleType::Int16LE);
+  ExpectRunsMatchSingleSamples<sample::Int16BE>(SampleType::Int16BE);
+  ExpectRunsMatchSingleSamples<sample::Int24BE>(SampleType::Int24BE);
+  ExpectRunsMatchSingleSamples<sample::Int32BE>(SampleType::Int32BE);
+  ExpectRunsMatchSingleSamples<sample::Float32BE>(SampleType::Float32BE);
 }
 
 TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
@@ -119,7 +124,7 @@ TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
   }
   const auto count = static_cast<uint32_t>(stored.size() / 3);
   std::vector<float> decoded(count);
-  DecoderFor(SampleType::Int24BE).decode(stored.data(), decoded.data(), count);
+  ConverterFor(SampleType::Int24BE, 1).decode(stored.data(), decoded.data(), count);
   for (uint32_t k = 0; k < count; ++k) {
     const uint8_t* p = &stored[size_t{k} * 3];
     const int32_t s = (int32_t{static_cast<int8_t>(p[0])} << 16) | (p[1] << 8) | p[2];
@@ -130,8 +135,8 @@ TEST(SampleDecode, TwentyFourBitSamplesAreTheirValueOverTwoToTheTwentyThird) {
 TEST(SampleDecode, OtherHasNoDecoderAndNoWidth) {
   for (SampleType type :
        {SampleType::Other, static_cast<SampleType>(2), static_cast<SampleType>(12)}) {
-    EXPECT_EQ(DecoderFor(type).decode, nullptr);
-    EXPECT_EQ(DecoderFor(type).sizeInBytes, 0u);
+    EXPECT_EQ(ConverterFor(type, 1).decode, nullptr);
+    EXPECT_EQ(ConverterFor(type, 1).sampleBytes, 0u);
   }
 }
 

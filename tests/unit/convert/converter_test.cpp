@@ -1,11 +1,10 @@
 // The conversion of stored frames straight into channel buffers, at every
 // SIMD level, against the one-sample-at-a-time conversion: every format,
-// channel counts 1 to 9, every number of delivered channels, lengths on both
-// sides of each vector width and tile, exactly sized stored bytes, and
-// nothing written past the frames asked for.
-#include "audio/frame_convert.h"
-#include "audio/sample_decode.h"
-#include "audio/simd_level.h"
+// channel counts 1 to 9, every number of delivered channels, each stored
+// channel alone, lengths on both sides of each vector step, exactly sized
+// stored bytes, and nothing written past the frames asked for.
+#include "audio/convert/converter.h"
+#include "audio/convert/simd_level.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ std::vector<SimdLevel> RunningLevels() {
   return levels;
 }
 
-// Around every step (4 and 8 frames) and tile (2048 samples), and a block.
+// Around every step (4 and 8 frames), and a block.
 std::vector<uint32_t> FrameCounts(uint32_t frameBytes) {
   std::vector<uint32_t> counts;
   for (uint32_t n = 0; n <= 20; ++n) counts.push_back(n);
@@ -73,8 +72,8 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 
 // The reference: every stored sample converted alone, interleaved.
 std::vector<float> Reference(SampleType type, const std::vector<uint8_t>& stored) {
-  const SampleDecoder scalar = DecoderFor(type, SimdLevel::Scalar);
-  std::vector<float> decoded(stored.size() / scalar.sizeInBytes);
+  const Converter scalar = ConverterFor(type, 1, SimdLevel::Scalar);
+  std::vector<float> decoded(stored.size() / scalar.sampleBytes);
   scalar.decode(stored.data(), decoded.data(), static_cast<uint32_t>(decoded.size()));
   return decoded;
 }
@@ -105,7 +104,7 @@ TEST(FrameConvert, EveryLevelDeliversTheScalarBitsToEveryChannel) {
   for (SimdLevel level : RunningLevels()) {
     for (SampleType type : kTypes) {
       for (uint32_t channels = 1; channels <= 9; ++channels) {
-        const FrameConverter converter = FrameConverterFor(type, channels, level);
+        const Converter converter = ConverterFor(type, channels, level);
         ASSERT_NE(converter.decode, nullptr);
         const uint32_t frameBytes = channels * converter.sampleBytes;
         for (uint32_t count : FrameCounts(frameBytes)) {
@@ -115,7 +114,7 @@ TEST(FrameConvert, EveryLevelDeliversTheScalarBitsToEveryChannel) {
           std::vector<uint8_t> stored(size_t{count} * frameBytes);
           for (uint8_t& byte : stored) byte = static_cast<uint8_t>(random());
           const std::vector<float> expected = Reference(type, stored);
-          for (uint32_t delivered : {channels, std::min(channels, 6u), 1u}) {
+          for (uint32_t delivered = 1; delivered <= channels; ++delivered) {
             const uint32_t at = 3;
             Buffers buffers(delivered, at, count);
             ConvertFrames(converter, stored.data(), count, buffers.pointers.data(), at, delivered);
@@ -135,25 +134,24 @@ TEST(FrameConvert, EveryLevelDeliversTheScalarBitsToEveryChannel) {
   }
 }
 
-// Random bits through every spread: NaNs of every kind move unchanged.
-TEST(FrameConvert, EverySpreadMovesTheBitsOfEachChannel) {
+// Random bits through every conversion of floats: NaNs of every kind move
+// unchanged, into every number of delivered channels.
+TEST(FrameConvert, EveryChannelCountMovesTheBitsOfEachChannel) {
   std::mt19937 random(23);
   for (SimdLevel level : RunningLevels()) {
-    for (uint32_t channels = 1; channels <= kMaxTransposeChannels; ++channels) {
-      const TransposeFn transpose = TransposeFor(channels, level);
-      ASSERT_NE(transpose, nullptr);
+    for (uint32_t channels = 1; channels <= 8; ++channels) {
+      const Converter converter = ConverterFor(SampleType::Float32BE, channels, level);
+      ASSERT_NE(converter.decode, nullptr);
       for (uint32_t count : FrameCounts(4 * channels)) {
-        std::vector<float> frames(size_t{count} * channels);
-        for (float& value : frames) {
-          const auto bits = static_cast<uint32_t>(random());
-          std::memcpy(&value, &bits, sizeof bits);
-        }
+        std::vector<uint8_t> stored(size_t{count} * channels * 4);
+        for (uint8_t& byte : stored) byte = static_cast<uint8_t>(random());
+        const std::vector<float> expected = Reference(SampleType::Float32BE, stored);
         for (uint32_t delivered = 1; delivered <= channels; ++delivered) {
-          const Case c{level, SampleType::Other, channels, count};
+          const Case c{level, SampleType::Float32BE, channels, count};
           SCOPED_TRACE(testing::Message() << c << " delivered " << delivered);
           Buffers buffers(delivered, 0, count);
-          transpose(frames.data(), count, buffers.pointers.data(), delivered);
-          ASSERT_TRUE(Holds(buffers, 0, count, channels, frames, [](uint32_t b) { return b; }));
+          ConvertFrames(converter, stored.data(), count, buffers.pointers.data(), 0, delivered);
+          ASSERT_TRUE(Holds(buffers, 0, count, channels, expected, [](uint32_t b) { return b; }));
         }
       }
     }
@@ -161,13 +159,13 @@ TEST(FrameConvert, EverySpreadMovesTheBitsOfEachChannel) {
 }
 
 TEST(FrameConvert, NoConverterWithoutAConversionOrChannels) {
-  EXPECT_EQ(FrameConverterFor(SampleType::Other, 2, SimdLevel::Scalar).decode, nullptr);
-  EXPECT_EQ(FrameConverterFor(SampleType::Int16BE, 0, SimdLevel::Scalar).decode, nullptr);
-  EXPECT_EQ(TransposeFor(0, SimdLevel::Scalar), nullptr);
-  // Wider frames go channel by channel.
-  const FrameConverter wide = FrameConverterFor(SampleType::Int16BE, 9, SimdLevel::Scalar);
-  EXPECT_EQ(wide.transpose, nullptr);
-  EXPECT_NE(wide.pick, nullptr);
+  EXPECT_EQ(ConverterFor(SampleType::Other, 2, SimdLevel::Scalar).decode, nullptr);
+  EXPECT_EQ(ConverterFor(SampleType::Int16BE, 0, SimdLevel::Scalar).decode, nullptr);
+  EXPECT_FALSE(ConverterFor(SampleType::Other, 2, SimdLevel::Scalar));
+  // Wider frames are converted four channels at a time too.
+  const Converter wide = ConverterFor(SampleType::Int16BE, 9, SimdLevel::Scalar);
+  EXPECT_NE(wide.group, nullptr);
+  EXPECT_EQ(wide.FrameBytes(), 18u);
 }
 
 TEST(SimdLevelCap, NamesAndTheirLevels) {
@@ -191,24 +189,19 @@ TEST(SimdLevelCap, TheChosenLevelInstallsItsOwnConversions) {
   ASSERT_EQ(BestSimdLevel(), chosen);
   for (SampleType type : kTypes) {
     SCOPED_TRACE(static_cast<uint32_t>(type));
-    EXPECT_EQ(DecoderFor(type).decode, DecoderFor(type, chosen).decode);
-    for (uint32_t channels = 1; channels <= kMaxTransposeChannels; ++channels) {
-      const FrameConverter inUse = FrameConverterFor(type, channels);
-      EXPECT_EQ(inUse.decode, DecoderFor(type, chosen).decode);
-      EXPECT_EQ(inUse.transpose, TransposeFor(channels, chosen)) << channels;
+    for (uint32_t channels = 1; channels <= 8; ++channels) {
+      const Converter inUse = ConverterFor(type, channels);
+      const Converter atChosen = ConverterFor(type, channels, chosen);
+      EXPECT_EQ(inUse.decode, atChosen.decode) << channels;
+      EXPECT_EQ(inUse.stereo, atChosen.stereo) << channels;
+      EXPECT_EQ(inUse.group, atChosen.group) << channels;
     }
-    // The levels differ (where each has a version of its own), so the
-    // comparison above tells them apart.
-    const bool versionPerLevel = type != SampleType::Int8 && type != SampleType::Int16LE;
+    // Every level has versions of its own, so the comparison above tells
+    // them apart.
     for (SimdLevel other : RunningLevels()) {
-      if (other != chosen && versionPerLevel) {
-        EXPECT_NE(DecoderFor(type, other).decode, DecoderFor(type, chosen).decode);
-      }
-    }
-  }
-  for (SimdLevel other : RunningLevels()) {
-    if (other != chosen) {
-      EXPECT_NE(TransposeFor(6, other), TransposeFor(6, chosen));
+      if (other == chosen) continue;
+      EXPECT_NE(ConverterFor(type, 1, other).decode, ConverterFor(type, 1, chosen).decode);
+      EXPECT_NE(ConverterFor(type, 6, other).group, ConverterFor(type, 6, chosen).group);
     }
   }
 }

@@ -1,8 +1,8 @@
 // Every SIMD version of the conversions against the scalar one, bit for bit: random bytes, edge values at every position of a
 // vector, NaN patterns, misaligned and exactly sized buffers, and lengths on
 // both sides of each vector width.
-#include "audio/sample_decode.h"
-#include "audio/simd_level.h"
+#include "audio/convert/converter.h"
+#include "audio/convert/simd_level.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +79,16 @@ TEST(SimdVariants, EveryConversionGivesTheScalarBits) {
   std::mt19937 random(7);
   for (SimdLevel level : RunningVectorLevels()) {
     for (SampleType type : types) {
-      const SampleDecoder reference = DecoderFor(type, SimdLevel::Scalar);
-      const SampleDecoder vector = DecoderFor(type, level);
+      const Converter reference = ConverterFor(type, 1, SimdLevel::Scalar);
+      const Converter vector = ConverterFor(type, 1, level);
       ASSERT_NE(vector.decode, nullptr);
-      ASSERT_EQ(vector.sizeInBytes, reference.sizeInBytes);
-      for (uint32_t count : Counts(reference.sizeInBytes)) {
+      ASSERT_EQ(vector.sampleBytes, reference.sampleBytes);
+      for (uint32_t count : Counts(reference.sampleBytes)) {
         for (size_t misalign : {0, 1, 3}) {
           SCOPED_TRACE(testing::Message() << "level " << static_cast<uint32_t>(level) << " type "
                                           << static_cast<uint32_t>(type) << " count " << count
                                           << " misaligned by " << misalign);
-          const std::vector<uint8_t> samples = StoredSamples(reference.sizeInBytes, count, random);
+          const std::vector<uint8_t> samples = StoredSamples(reference.sampleBytes, count, random);
           // Exactly sized, so a read past the last sample leaves the buffer.
           std::vector<uint8_t> stored(misalign + samples.size());
           std::copy(samples.begin(), samples.end(), stored.begin() + static_cast<ptrdiff_t>(misalign));

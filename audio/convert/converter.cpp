@@ -1,0 +1,82 @@
+#include "audio/convert/converter.h"
+
+#include "audio/convert/kernels_avx2.h"
+#include "audio/convert/kernels_scalar.h"
+#include "audio/convert/kernels_sse2.h"
+#include "audio/convert/sample_formats.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename Format>
+Converter ConverterOf(uint32_t channels, SimdLevel level) {
+  Converter converter;
+  converter.channels = channels;
+  converter.sampleBytes = Format::sizeInBytes;
+  switch (level) {
+    case SimdLevel::Scalar:
+      converter.decode = kernels::DecodeScalar<Format>;
+      converter.group = kernels::GroupScalar<Format>;
+      return converter;
+#if DZ_X86_SIMD
+    case SimdLevel::Sse2:
+      converter.decode = kernels::DecodeSse2<Format>;
+      converter.stereo = kernels::StereoSse2<Format>;
+      converter.group = kernels::GroupSse2<Format>;
+      return converter;
+    case SimdLevel::Avx2:
+      converter.decode = kernels::DecodeAvx2<Format>;
+      converter.stereo = kernels::StereoAvx2<Format>;
+      converter.group = kernels::GroupAvx2<Format>;
+      return converter;
+#else
+    case SimdLevel::Sse2:
+    case SimdLevel::Avx2:
+      break;
+#endif
+  }
+  return {};
+}
+
+}  // namespace
+
+Converter ConverterFor(SampleType type, uint32_t channels, SimdLevel level) {
+  if (channels == 0 || !SimdLevelRuns(level)) return {};
+  return sample::WithFormat(
+      type, [&](auto format) { return ConverterOf<decltype(format)>(channels, level); },
+      Converter{});
+}
+
+Converter ConverterFor(SampleType type, uint32_t channels) {
+  return ConverterFor(type, channels, BestSimdLevel());
+}
+
+void ConvertFrames(const Converter& converter, const uint8_t* stored, uint32_t count,
+                   float* const* buffers, uint32_t at, uint32_t delivered) {
+  if (delivered == 0) return;
+  if (converter.channels == 1) {
+    converter.decode(stored, buffers[0] + at, count);
+    return;
+  }
+  if (delivered == 2 && converter.channels == 2 && converter.stereo != nullptr) {
+    converter.stereo(stored, count, buffers[0] + at, buffers[1] + at);
+    return;
+  }
+  // Four channels at a time at most: each group's rows fit in registers.
+  float* out[4];
+  for (uint32_t first = 0; first < delivered; first += 4) {
+    const uint32_t n = std::min(delivered - first, 4u);
+    for (uint32_t c = 0; c < n; ++c) out[c] = buffers[first + c] + at;
+    converter.group(stored, count, converter.FrameBytes(), first, out, n);
+  }
+}
+
+void ConvertChannel(const Converter& converter, const uint8_t* stored, uint32_t count,
+                    uint32_t channel, float* out) {
+  if (converter.channels == 1) {
+    converter.decode(stored, out, count);
+  } else {
+    converter.group(stored, count, converter.FrameBytes(), channel, &out, 1);
+  }
+}
