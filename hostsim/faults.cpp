@@ -30,21 +30,29 @@ struct Run {
 };
 
 struct Faults {
-  uint32_t counts[kKinds] = {};
   Run fail;
   int32_t failResult = -1;
   Run shorten;
   uint32_t shortBytes = 0;
+
+  bool Armed() const { return fail.first != 0 || shorten.first != 0; }
 };
 
+// Operations are numbered without a lock, so that counting costs a file
+// call next to nothing; only while a rule is set does an operation take the
+// lock to be judged by it. Each number goes to exactly one operation, so a
+// rule still hits exactly the operations it names.
+std::atomic<uint32_t> counts[kKinds];
+std::atomic<bool> armed{false};
 std::mutex faultsMutex;
-Faults faults;
+Faults faults;  // guarded by faultsMutex
 std::atomic<int32_t> liveFiles{0};
 
 void SetFail(int op, uint32_t nth, uint32_t times, int32_t result) {
   std::lock_guard<std::mutex> lock(faultsMutex);
   faults.fail = ValidOp(op) ? Run{op, nth, times} : Run{};
   faults.failResult = result < 0 ? result : -1;
+  armed.store(faults.Armed(), std::memory_order_release);
 }
 
 void SetShort(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
@@ -52,6 +60,7 @@ void SetShort(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
   const bool moves = op == HOSTSIM_OP_READ || op == HOSTSIM_OP_WRITE;
   faults.shorten = moves ? Run{op, nth, times} : Run{};
   faults.shortBytes = maxBytes;
+  armed.store(faults.Armed(), std::memory_order_release);
 }
 
 }  // namespace
@@ -59,9 +68,10 @@ void SetShort(int op, uint32_t nth, uint32_t times, uint32_t maxBytes) {
 namespace hostsim {
 
 Admission CountOperation(int op, uint32_t count) {
+  const uint32_t any = counts[HOSTSIM_OP_ANY].fetch_add(1, std::memory_order_relaxed) + 1;
+  const uint32_t own = counts[op].fetch_add(1, std::memory_order_relaxed) + 1;
+  if (!armed.load(std::memory_order_acquire)) return {0, count};
   std::lock_guard<std::mutex> lock(faultsMutex);
-  const uint32_t any = ++faults.counts[HOSTSIM_OP_ANY];
-  const uint32_t own = ++faults.counts[op];
   if (faults.fail.Covers(op, any, own)) return {faults.failResult, 0};
   if (faults.shorten.Covers(op, any, own)) return {0, std::min(count, faults.shortBytes)};
   return {0, count};
@@ -77,6 +87,8 @@ extern "C" {
 void hostsim_fault_reset(void) {
   std::lock_guard<std::mutex> lock(faultsMutex);
   faults = Faults{};
+  armed.store(false, std::memory_order_release);
+  for (std::atomic<uint32_t>& count : counts) count.store(0, std::memory_order_relaxed);
 }
 
 void hostsim_fault_fail(int op, uint32_t nth, int32_t result) { SetFail(op, nth, 1, result); }
@@ -95,8 +107,7 @@ void hostsim_fault_short_run(int op, uint32_t nth, uint32_t times, uint32_t maxB
 
 uint32_t hostsim_fault_count(int op) {
   if (!ValidOp(op)) return 0;
-  std::lock_guard<std::mutex> lock(faultsMutex);
-  return faults.counts[op];
+  return counts[op].load(std::memory_order_relaxed);
 }
 
 int32_t hostsim_live_files(void) { return liveFiles.load(std::memory_order_relaxed); }
