@@ -33,10 +33,24 @@ int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t
   if (file.SetFilePointer(target, ZUT::FilePointerMoveMethod::Begin) < 0) {
     return ToInt(Result::SeekFailed);
   }
+  const auto wanted = static_cast<uint32_t>(byteCount);
   uint32_t bytesRead = 0;
-  const int32_t read = file.Read(destination, static_cast<uint32_t>(byteCount), bytesRead);
+  const int32_t read = file.Read(destination, wanted, bytesRead);
   if (read < 0) return read;
+  bytesRead = std::min(bytesRead, wanted);
+  // The file service may end a read early before the end of the file: while
+  // the frames of the frame count are not all there, the rest of the block
+  // is read on. A read that delivers nothing is the end of the file. Past
+  // the frame count a short read is the end as expected, and is not
+  // continued.
+  const int64_t framesInCount = std::clamp<int64_t>(handler.totalFrames - startFrame, 0, framesWanted);
+  const uint64_t needed = static_cast<uint64_t>(framesInCount) * frameBytes;
+  for (uint32_t got = bytesRead; got != 0 && bytesRead < needed;) {
+    const int32_t more = file.Read(destination + bytesRead, wanted - bytesRead, got);
+    if (more < 0) return more;
+    bytesRead += std::min(got, wanted - bytesRead);
+  }
   // An incomplete last frame is not delivered.
-  framesDelivered = static_cast<uint32_t>(std::min<uint64_t>(bytesRead, byteCount) / frameBytes);
+  framesDelivered = static_cast<uint32_t>(bytesRead / frameBytes);
   return 0;
 }

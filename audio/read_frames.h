@@ -11,7 +11,8 @@
 int32_t ReadFramesCallback(ZUT::File* file, const AudioHandler& handler, int64_t startFrame,
                            uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered);
 
-// One seek and one read of whole frames; -1 when the seek fails, the read's
-// own failure unchanged.
+// One seek and one read of whole frames, a read cut short before the frame
+// count's last frame continued; -1 when the seek fails, a read's own failure
+// unchanged.
 int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t startFrame,
                            uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -124,6 +125,59 @@ TEST_F(LoadBlockTest, ALoadReadsTheFramesNeededAndSomeMoreUpToAFullBlock) {
   EXPECT_EQ(odd.handler().blockFrames, 68u);
   ASSERT_EQ(LoadBlock(odd.handler(), 0, odd.privateData().file.get(), 69), 0);
   EXPECT_EQ(odd.handler().blockFrames, 136u);
+}
+
+// The file service may end a read early anywhere: inside the frames of the
+// frame count the rest of the block is read on, until it is whole or a read
+// delivers nothing; past the frame count a short read is the end, and a read
+// that is not short is never followed by another.
+TEST_F(LoadBlockTest, AReadCutShortInsideTheFrameCountIsContinued) {
+  struct Case {
+    const char* what;
+    std::function<void()> inject;
+    uint32_t framesInFile;
+    int64_t totalFrames;
+    int32_t result;
+    uint32_t framesHeld;
+    uint32_t reads;
+  };
+  // 8-byte frames: 4096 in a full block.
+  const Case cases[] = {
+      {"no read cut short", [] {}, 6000, 6000, 0, 4096, 1},
+      {"one read cut short", [] { hostsim_fault_short_read(1, 100); }, 6000, 6000, 0, 4096, 2},
+      {"three reads in a row cut short",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 3, 1000); }, 6000, 6000, 0, 4096, 4},
+      {"a continuing read fails",
+       [] {
+         hostsim_fault_short_read(1, 100);
+         hostsim_fault_fail(HOSTSIM_OP_READ, 2, -77);
+       },
+       6000, 6000, -77, 0, 2},
+      {"the file ends before the frame count: the empty read ends it",
+       [] { hostsim_fault_short_read(1, 100); }, 3000, 3500, 0, 3000, 3},
+      {"cut short after the frame count's last frame: the end",
+       [] { hostsim_fault_short_read(1, 80); }, 6000, 10, 0, 10, 1},
+      {"an empty first read", [] { hostsim_fault_short_read(1, 0); }, 6000, 6000,
+       ToInt(Result::NoFramesRead), 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HandFilledFile file(2, SampleType::Int32BE, 4, NumberedInt32(2, c.framesInFile), c.totalFrames);
+    AudioHandler& handler = file.handler();
+    hostsim_fault_reset();
+    c.inject();
+    EXPECT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), c.result);
+    EXPECT_EQ(handler.blockFrames, c.framesHeld);
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_SEEK), 1u);
+    EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), c.reads);
+    uint32_t delivered = 0;
+    const ChannelBuffers held = HeldFrames(handler, 4096, delivered);
+    ASSERT_EQ(delivered, c.framesHeld);
+    for (uint32_t f = 0; f < c.framesHeld; ++f) {
+      ASSERT_EQ(held.channel(0)[f], Numbered(f, 0)) << f;
+      ASSERT_EQ(held.channel(1)[f], Numbered(f, 1)) << f;
+    }
+  }
 }
 
 TEST_F(LoadBlockTest, FailuresLeaveAnEmptyBlockNamingTheFrameAskedFor) {
