@@ -221,6 +221,24 @@ TEST_F(DifferentialImport, TheEndOfTheFile) {
   });
 }
 
+// A file service that ends every read early, after 5 bytes, less than most
+// frames and splitting samples: the reads are continued, and every piece and
+// the whole file still arrive as libsndfile reads them.
+TEST_F(DifferentialImport, ReadsCutShortEverywhereAreContinued) {
+  ForEachReadable([&](const FixtureEntry& entry, const Reference& reference, OpenedFixture& file) {
+    hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 5);
+    ExpectRange(entry, reference, file, 0, static_cast<uint32_t>(entry.frames), 0);
+    // A piece straddling a block boundary, the frame after it, and the end.
+    const uint32_t block = entry.BlockFrames();
+    const int64_t middle = std::min<int64_t>(block / 2, entry.frames);
+    ExpectRange(entry, reference, file, middle, block, middle);
+    ExpectRange(entry, reference, file, -1, 1, std::min<int64_t>(middle + block, entry.frames));
+    const int64_t nearEnd = std::max<int64_t>(entry.frames - 3, 0);
+    ExpectRange(entry, reference, file, nearEnd, 7, nearEnd);
+    hostsim_fault_reset();
+  });
+}
+
 TEST_F(DifferentialImport, EachStoredChannelAloneWhenTheHostAsksForOneAtATime) {
   hostsim_set_multiple_sequences(1);
   for (const FixtureEntry& entry : entries_) {
