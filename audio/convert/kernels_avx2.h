@@ -47,24 +47,25 @@ DZ_TARGET_AVX2 inline __m256 Pair(const uint8_t* low, const uint8_t* high) {
   }
 }
 
+// The low eight bytes of `bytes` as 8-bit samples.
+DZ_TARGET_AVX2 inline __m256 EightInt8(__m128i bytes) {
+  return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(bytes)), _mm256_set1_ps(0x1p-7f));
+}
+
 template <typename Format>
 DZ_TARGET_AVX2 void DecodeAvx2(const uint8_t* stored, float* out, uint32_t count) {
   constexpr uint32_t w = Format::sizeInBytes;
   uint32_t k = 0;
   if constexpr (std::is_same_v<Format, Int8>) {
     // 32 samples from one 32-byte load, widened eight at a time.
-    const __m256 scale = _mm256_set1_ps(0x1p-7f);
     for (; count - k >= 32; k += 32) {
       const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + k));
       const __m128i low = _mm256_castsi256_si128(bytes);
       const __m128i high = _mm256_extracti128_si256(bytes, 1);
-      float* o = out + k;
-      _mm256_storeu_ps(o, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(low)), scale));
-      _mm256_storeu_ps(o + 8, _mm256_mul_ps(
-                                  _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(low, 8))), scale));
-      _mm256_storeu_ps(o + 16, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(high)), scale));
-      _mm256_storeu_ps(o + 24, _mm256_mul_ps(
-                                   _mm256_cvtepi32_ps(_mm256_cvtepi8_epi32(_mm_srli_si128(high, 8))), scale));
+      _mm256_storeu_ps(out + k, EightInt8(low));
+      _mm256_storeu_ps(out + k + 8, EightInt8(_mm_srli_si128(low, 8)));
+      _mm256_storeu_ps(out + k + 16, EightInt8(high));
+      _mm256_storeu_ps(out + k + 24, EightInt8(_mm_srli_si128(high, 8)));
     }
   }
   const uint32_t steps = k + FramesInSteps(count - k, w, 8, 4 * w + kFourBytes<Format>);
@@ -108,13 +109,15 @@ DZ_TARGET_AVX2 void GroupAvx2Of(const uint8_t* stored, uint32_t count, uint32_t 
     const __m256 r3 = Pair<Format>(p + 3 * f, p + 7 * f);
     const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
     const __m256 t2 = _mm256_unpacklo_ps(r2, r3);
-    _mm256_storeu_ps(o[0] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)));
-    if constexpr (N > 1) _mm256_storeu_ps(o[1] + j, _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)));
+    constexpr int kLow = _MM_SHUFFLE(1, 0, 1, 0);
+    constexpr int kHigh = _MM_SHUFFLE(3, 2, 3, 2);
+    _mm256_storeu_ps(o[0] + j, _mm256_shuffle_ps(t0, t2, kLow));
+    if constexpr (N > 1) _mm256_storeu_ps(o[1] + j, _mm256_shuffle_ps(t0, t2, kHigh));
     if constexpr (N > 2) {
       const __m256 t1 = _mm256_unpackhi_ps(r0, r1);
       const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
-      _mm256_storeu_ps(o[2] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)));
-      if constexpr (N > 3) _mm256_storeu_ps(o[3] + j, _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)));
+      _mm256_storeu_ps(o[2] + j, _mm256_shuffle_ps(t1, t3, kLow));
+      if constexpr (N > 3) _mm256_storeu_ps(o[3] + j, _mm256_shuffle_ps(t1, t3, kHigh));
     }
   }
   Rest<Format>(stored, count, frameBytes, first, o, N, steps);

@@ -40,7 +40,9 @@ inline __m128i LoadFour(const uint8_t* p) {
   }
 }
 
-inline __m128i SwapBytes16(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8)); }
+inline __m128i SwapBytes16(__m128i x) {
+  return _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+}
 
 inline __m128i SwapBytes32(__m128i x) {
   x = SwapBytes16(x);
@@ -83,7 +85,9 @@ template <typename Format>
 void DecodeSse2(const uint8_t* stored, float* out, uint32_t count) {
   constexpr uint32_t w = Format::sizeInBytes;
   const uint32_t steps = FramesInSteps(count, w, 4, kFourBytes<Format>);
-  for (uint32_t k = 0; k < steps; k += 4) _mm_storeu_ps(out + k, Four(Format{}, stored + size_t{k} * w));
+  for (uint32_t k = 0; k < steps; k += 4) {
+    _mm_storeu_ps(out + k, Four(Format{}, stored + size_t{k} * w));
+  }
   PickEach<Format>(stored + size_t{steps} * w, count - steps, w, out + steps);
 }
 
