@@ -52,6 +52,8 @@ class ChannelBuffers {
   }
 
   float** pointers() { return pointers_.data(); }
+  // For a reader of the samples, which still hands the buffers on.
+  float* const* pointers() const { return pointers_.data(); }
   uint32_t channels() const { return static_cast<uint32_t>(data_.size()); }
   uint32_t frames() const { return frames_; }
   const std::vector<float>& channel(uint32_t c) const { return data_[c]; }

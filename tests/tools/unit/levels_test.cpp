@@ -18,15 +18,15 @@ TEST(Levels, PeakAndRmsPerChannelAcrossRequests) {
   const uint32_t frames = 64;
   ChannelBuffers buffers(3, frames);
   for (uint32_t f = 0; f < frames; ++f) {
-    buffers.channel(0)[f] = f % 2 ? 0.5f : -0.5f;
-    buffers.channel(1)[f] = static_cast<float>(std::sin(2.0 * std::numbers::pi * f / 16.0));
-    buffers.channel(2)[f] = 0.0f;
+    buffers.pointers()[0][f] = f % 2 ? 0.5f : -0.5f;
+    buffers.pointers()[1][f] = static_cast<float>(std::sin(2.0 * std::numbers::pi * f / 16.0));
+    buffers.pointers()[2][f] = 0.0f;
   }
   LevelMeter meter(3);
   meter.Add(buffers, 40);
   // The second request delivers the rest from the start of its buffers.
   for (uint32_t c = 0; c < 3; ++c) {
-    for (uint32_t f = 0; f < 24; ++f) buffers.channel(c)[f] = buffers.channel(c)[f + 40];
+    for (uint32_t f = 0; f < 24; ++f) buffers.pointers()[c][f] = buffers.channel(c)[f + 40];
   }
   meter.Add(buffers, 24);
   const auto levels = meter.Levels();

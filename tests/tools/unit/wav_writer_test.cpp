@@ -106,7 +106,7 @@ ChannelBuffers Ramp(uint32_t channels, uint32_t frames, uint32_t first) {
   ChannelBuffers buffers(channels, frames);
   for (uint32_t c = 0; c < channels; ++c) {
     for (uint32_t f = 0; f < frames; ++f) {
-      buffers.channel(c)[f] =
+      buffers.pointers()[c][f] =
           static_cast<float>(c + 1) * 0.1f - static_cast<float>(first + f) / 1024.0f;
     }
   }

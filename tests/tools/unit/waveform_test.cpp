@@ -21,8 +21,8 @@ void Feed(WaveformColumns& columns, uint32_t total, uint32_t request) {
   for (uint32_t done = 0; done < total; done += request) {
     const uint32_t n = std::min(request, total - done);
     for (uint32_t i = 0; i < n; ++i) {
-      buffers.channel(0)[i] = static_cast<float>(done + i) / static_cast<float>(total);
-      buffers.channel(1)[i] = -buffers.channel(0)[i];
+      buffers.pointers()[0][i] = static_cast<float>(done + i) / static_cast<float>(total);
+      buffers.pointers()[1][i] = -buffers.channel(0)[i];
     }
     columns.Add(buffers, n);
   }
@@ -46,7 +46,7 @@ TEST(WaveformColumns, RmsOfEachColumn) {
   WaveformColumns columns(1, 2, 8);
   ChannelBuffers buffers(1, 8);
   const float values[] = {0.5f, -0.5f, 0.5f, -0.5f, 1.0f, 0.0f, 0.0f, 0.0f};
-  for (uint32_t i = 0; i < 8; ++i) buffers.channel(0)[i] = values[i];
+  for (uint32_t i = 0; i < 8; ++i) buffers.pointers()[0][i] = values[i];
   columns.Add(buffers, 8);
   EXPECT_DOUBLE_EQ(columns.At(0, 0).Rms(), 0.5);
   EXPECT_DOUBLE_EQ(columns.At(0, 1).Rms(), 0.5);  // sqrt(1 / 4)
@@ -72,7 +72,7 @@ TEST(WaveformColumns, NaNsAndFramesPastTheEndAreLeftOut) {
                           -0.5f,
                           0.9f,
                           0.9f};
-  for (uint32_t i = 0; i < 6; ++i) buffers.channel(0)[i] = values[i];
+  for (uint32_t i = 0; i < 6; ++i) buffers.pointers()[0][i] = values[i];
   columns.Add(buffers, 6);
   EXPECT_TRUE(columns.At(0, 0).empty());
   EXPECT_FLOAT_EQ(columns.At(0, 1).min, -0.5f);
@@ -192,7 +192,7 @@ TEST(WaveformPng, RmsBandInsideThePeakBand) {
   WaveformColumns columns(1, 400, kFrames);
   ChannelBuffers buffers(1, kFrames);
   for (uint32_t f = 0; f < kFrames; ++f) {
-    buffers.channel(0)[f] = 0.8f * static_cast<float>(std::sin(f * 0.2));
+    buffers.pointers()[0][f] = 0.8f * static_cast<float>(std::sin(f * 0.2));
   }
   columns.Add(buffers, kFrames);
   hvxhost::WaveformCaption caption;

@@ -3,6 +3,7 @@
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
+#include "tools/hvxhost/scan/report.h"
 #include "tools/hvxhost/scan/scan_file.h"
 #include "tools/hvxhost/scan/workers.h"
 #include "tools/hvxhost/text/errors.h"

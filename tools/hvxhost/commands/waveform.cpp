@@ -6,7 +6,6 @@
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/reading/frame_range.h"
 #include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/scan/folder_walk.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"

@@ -7,11 +7,6 @@
 
 namespace hvxhost {
 
-ChannelBuffers::ChannelBuffers(uint32_t channels, uint32_t frames)
-    : buffers_(channels, std::vector<float>(frames)) {
-  for (auto& buffer : buffers_) pointers_.push_back(buffer.data());
-}
-
 void ReadAudio(ImportedFile& file, const ReadPlan& plan, const BlockSink& sink) {
   const uint32_t requestFrames = std::max<uint32_t>(plan.requestFrames, 1);
   ChannelBuffers buffers(file.info().channels, requestFrames);

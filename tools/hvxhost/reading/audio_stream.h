@@ -3,6 +3,7 @@
 // ReadSequentialAudio), handing each request's buffers to a sink.
 #pragma once
 
+#include "driver/channels.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 
 #include <cstdint>
@@ -14,18 +15,7 @@ namespace hvxhost {
 constexpr uint32_t kDefaultRequestFrames = 65536;
 
 // One buffer per channel, reused from request to request.
-class ChannelBuffers {
- public:
-  ChannelBuffers(uint32_t channels, uint32_t frames);
-  uint32_t channels() const { return static_cast<uint32_t>(buffers_.size()); }
-  float* const* pointers() const { return pointers_.data(); }
-  const float* channel(uint32_t c) const { return buffers_[c].data(); }
-  float* channel(uint32_t c) { return buffers_[c].data(); }
-
- private:
-  std::vector<std::vector<float>> buffers_;
-  std::vector<float*> pointers_;
-};
+using driver::ChannelBuffers;
 
 struct ReadPlan {
   int64_t start = 0;  // sequential reading always starts at 0

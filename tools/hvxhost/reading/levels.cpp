@@ -9,7 +9,7 @@ LevelMeter::LevelMeter(uint32_t channels) : sums_(channels) {}
 
 void LevelMeter::Add(const ChannelBuffers& buffers, uint32_t frames) {
   for (uint32_t c = 0; c < sums_.size() && c < buffers.channels(); ++c) {
-    const float* samples = buffers.channel(c);
+    const float* samples = buffers.channel(c).data();
     Sums& sums = sums_[c];
     for (uint32_t i = 0; i < frames; ++i) {
       const double value = samples[i];

@@ -129,7 +129,7 @@ void ImportedFile::Release() {
 
 FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
   hostsim_set_multiple_sequences(channelIndex.has_value() ? 1 : 0);
-  const driver::FileInfo info = session_.GetFileInfo(channelIndex.value_or(0));
+  const FileInfo info = session_.GetFileInfo(channelIndex.value_or(0));
   hostsim_set_multiple_sequences(0);
   const bool answered = info.result == ToInt(Result::NoError) ||
                         info.result == ToInt(Result::MoreChannelsFollow) ||
@@ -148,11 +148,7 @@ FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
     info_.sampleRate = info.sampleRate;
     plugin_.Fail(path_.string(), Selector::GetFileInfo, info.result);
   }
-  info_.result = info.result;
-  info_.channels = info.channels;
-  info_.sampleRate = info.sampleRate;
-  info_.sampleType = info.sampleType;
-  info_.frames = info.frames;
+  info_ = info;
   return info_;
 }
 

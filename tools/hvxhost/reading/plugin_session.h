@@ -53,13 +53,8 @@ class Plugin {
   std::vector<FormatDescription> formats_;
 };
 
-struct FileInfo {
-  int32_t result = 0;  // NoError, MoreChannelsFollow or LastChannel
-  uint32_t channels = 0;
-  float sampleRate = 0.0f;
-  uint32_t sampleType = 0;
-  int64_t frames = 0;
-};
+// GetFileInfo's answer as the driver reads it from the record.
+using driver::FileInfo;
 
 // One file from OpenFile to DisposePrivateData.
 class ImportedFile {

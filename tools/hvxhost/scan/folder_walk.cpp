@@ -1,6 +1,7 @@
 #include "tools/hvxhost/scan/folder_walk.h"
 
 #include "aiff/aiff_layout.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,18 +95,6 @@ std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, Wa
   Walker walker(entries, counts);
   for (const fs::path& root : roots) walker.Root(root);
   return entries;
-}
-
-std::string LowercaseExtension(const fs::path& path) {
-  // In the system's own characters: a name need not be convertible.
-  const fs::path stored = path.extension();
-  std::string extension;
-  for (const auto c : stored.native()) {
-    if (c < 0x20 || c > 0x7E) return "";
-    const auto ascii = static_cast<char>(c);
-    extension += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
-  }
-  return extension;
 }
 
 bool HasAiffExtension(const fs::path& path) {

@@ -30,8 +30,6 @@ std::vector<ScanEntry> CollectScanEntries(const std::vector<std::filesystem::pat
                                           WalkCounts& counts);
 
 bool HasAiffExtension(const std::filesystem::path& path);
-// ".png" for "A.PNG"; empty when the extension is not printable ASCII.
-std::string LowercaseExtension(const std::filesystem::path& path);
 
 // Whether the first 12 bytes are "FORM", a size, and "AIFF" or "AIFC".
 // Throws std::system_error when the file cannot be opened.

@@ -1,5 +1,6 @@
 // scan's results as a table, as CSV and the summary of both and of JSON.
-#include "tools/hvxhost/scan/scan_file.h"
+#include "tools/hvxhost/scan/report.h"
+
 #include "tools/hvxhost/text/names.h"
 
 #include <algorithm>

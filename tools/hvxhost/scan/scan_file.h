@@ -1,9 +1,9 @@
 // What scan finds out about each file of a sound library: whether the
 // plug-in imports it as a host would, and if not, its answer and the reason
-// in plain words; the file's format; and how the results are shown as a
-// table, CSV or JSON, with a summary by verdict and by compression type.
+// in plain words; and the file's format.
 #pragma once
 
+#include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/scan/folder_walk.h"
 
@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,31 +53,10 @@ ScanRecord RecordFromJson(const nlohmann::json& json);
 
 struct ScanOptions {
   bool verify = false;
-  uint32_t requestFrames = 65536;
+  uint32_t requestFrames = kDefaultRequestFrames;
 };
 
 // Never throws for a file's sake: what goes wrong is the record's verdict.
 ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options);
-
-struct CompressionCount {
-  std::string type;  // "AIFF" for plain AIFF, else the AIFF-C type
-  std::string name;
-  uint64_t files = 0;
-  uint64_t imports = 0;
-};
-
-struct ScanSummary {
-  uint64_t files = 0;
-  uint64_t byVerdict[4] = {};                   // indexed by Verdict
-  std::vector<CompressionCount> byCompression;  // most files first
-  WalkCounts walk;
-};
-
-ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& walk);
-
-void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
-                    const ScanSummary& summary, bool withVerify);
-void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records);
-nlohmann::ordered_json SummaryJson(const ScanSummary& summary);
 
 }  // namespace hvxhost

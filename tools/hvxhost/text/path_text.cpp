@@ -79,4 +79,16 @@ std::string Printable(std::string_view text) {
 
 std::string ShowPath(const std::filesystem::path& path) { return Printable(PathText(path)); }
 
+std::string LowercaseExtension(const std::filesystem::path& path) {
+  // In the system's own characters: a name need not be convertible.
+  const std::filesystem::path stored = path.extension();
+  std::string extension;
+  for (const auto c : stored.native()) {
+    if (c < 0x20 || c > 0x7E) return "";
+    const auto ascii = static_cast<char>(c);
+    extension += ascii >= 'A' && ascii <= 'Z' ? static_cast<char>(ascii - 'A' + 'a') : ascii;
+  }
+  return extension;
+}
+
 }  // namespace hvxhost

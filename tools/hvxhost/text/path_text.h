@@ -21,5 +21,7 @@ std::string Printable(std::string_view text);
 
 // Printable(PathText(path)).
 std::string ShowPath(const std::filesystem::path& path);
+// ".png" for "A.PNG"; empty when the extension is not printable ASCII.
+std::string LowercaseExtension(const std::filesystem::path& path);
 
 }  // namespace hvxhost

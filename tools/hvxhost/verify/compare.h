@@ -10,6 +10,8 @@
 namespace hvxhost {
 
 bool VerifyAvailable();
+inline constexpr const char* kVerifyUnavailable =
+    "verify is not available: this build of hvxhost has no libsndfile to compare with";
 
 // "identical, ..." or the first difference, with `same` telling which; a
 // Failure when either side cannot read the file.

@@ -1,9 +1,7 @@
-// hvxhost verify: every sample the plug-in delivers compared with libsndfile's
-// normalised float reading of the same file.
+// Every sample the plug-in delivers compared with libsndfile's normalised
+// float reading of the same file.
 #include "host/result.h"
-#include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
@@ -15,22 +13,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
 namespace hvxhost {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: hvxhost verify FILE...\n"
-    "Decodes each file through the plug-in and through libsndfile and reports\n"
-    "\"identical\" or the first frame and channel that differ. Exits with 1 when\n"
-    "any file differs or cannot be read.\n"
-    "  --request-frames COUNT  frames per audio request (default 65536)\n"
-    "examples:\n"
-    "  hvxhost verify take.aif\n"
-    "  hvxhost verify --request-frames 1000 *.aif\n";
 
 class SndfileReader {
  public:
@@ -141,35 +128,6 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
   return "identical, " + std::to_string(together.frames) + " frames of " +
          std::to_string(reference.channels()) +
          (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
-}
-
-int RunVerify(Arguments args) {
-  const auto parsed = ParseCommand(args, {{"request-frames", 0, true}}, kUsage, 1, SIZE_MAX);
-  if (!parsed) return kSuccess;
-  uint32_t requestFrames = kDefaultRequestFrames;
-  if (auto request = parsed->Value("request-frames")) {
-    requestFrames = static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
-  }
-  const Plugin plugin(PluginPath(*parsed));
-  int status = kSuccess;
-  for (const std::string& path : parsed->positional) {
-    try {
-      bool same = false;
-      std::string verdict;
-      try {
-        verdict = VerifyWithLibsndfile(plugin, path, requestFrames, same);
-      } catch (const Failure& failure) {
-        throw Explained(failure, ReadFileHeader(PathFromArgument(path)));
-      }
-      std::cout << Printable(path) << ": " << Printable(verdict) << "\n";
-      if (!same) status = kFailure;
-    } catch (const std::exception& failure) {
-      // One file's failure does not end the batch.
-      std::cerr << "hvxhost: " << Printable(failure.what()) << "\n";
-      status = kFailure;
-    }
-  }
-  return status;
 }
 
 }  // namespace hvxhost

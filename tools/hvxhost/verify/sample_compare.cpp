@@ -1,17 +1,10 @@
 #include "tools/hvxhost/verify/sample_compare.h"
 
-#include <cstring>
+#include "driver/channels.h"
 
 namespace hvxhost {
 
-bool SamplesMatch(float a, float b) {
-  if (a == b) return true;
-  uint32_t bitsA;
-  uint32_t bitsB;
-  std::memcpy(&bitsA, &a, sizeof a);
-  std::memcpy(&bitsB, &b, sizeof b);
-  return bitsA == bitsB;
-}
+bool SamplesMatch(float a, float b) { return a == b || driver::Bits(a) == driver::Bits(b); }
 
 std::optional<Mismatch> FirstMismatch(const float* const* channels, uint32_t channelCount,
                                       const float* reference, uint32_t referenceChannels,

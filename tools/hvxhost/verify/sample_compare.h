@@ -7,7 +7,11 @@
 
 namespace hvxhost {
 
-// Equal values, or the same bits (so a NaN matches itself).
+// Equal values, or the same bits (so a NaN matches itself). The tests hold
+// the plug-in to the driver's stricter rule, the same bits as libsndfile's
+// reading (driver::Bits), on fixtures whose every sample they know; verify
+// is asked of any file, whether the host hears what libsndfile reads, and the
+// sign of a zero is not heard, so 0.0 and -0.0 match here.
 bool SamplesMatch(float a, float b);
 
 struct Mismatch {

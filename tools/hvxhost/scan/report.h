@@ -1,0 +1,38 @@
+// How scan shows its records: a table, CSV or JSON, with a summary by verdict
+// and by compression type.
+#pragma once
+
+#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/scan/scan_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hvxhost {
+
+struct CompressionCount {
+  std::string type;  // "AIFF" for plain AIFF, else the AIFF-C type
+  std::string name;
+  uint64_t files = 0;
+  uint64_t imports = 0;
+};
+
+struct ScanSummary {
+  uint64_t files = 0;
+  uint64_t byVerdict[4] = {};                   // indexed by Verdict
+  std::vector<CompressionCount> byCompression;  // most files first
+  WalkCounts walk;
+};
+
+ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& walk);
+
+void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
+                    const ScanSummary& summary, bool withVerify);
+void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records);
+nlohmann::ordered_json SummaryJson(const ScanSummary& summary);
+
+}  // namespace hvxhost
