@@ -3,6 +3,7 @@
 #   unit     in process, against the plug-in's or a tool's code
 #   e2e      the built plug-in, hvxhost or a fuzz target run as programs
 #   slow     sweeps and valgrind runs, given a longer timeout
+#   simd     run again with the conversions held to each lower SIMD level
 #   windows  every test of the Windows build (run under Wine)
 set(DZ_TEST_TIMEOUT 60 CACHE STRING "Seconds a test may run")
 set(DZ_SLOW_TEST_TIMEOUT 600 CACHE STRING "Seconds a test labelled slow may run")
@@ -34,11 +35,13 @@ function(dz_add_test name kind)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${test_TIMEOUT} LABELS "${test_LABELS}")
 endfunction()
 
-# dz_discover_tests(TARGET KIND [SLOW regex] [EXCLUDE gtest-filter] [PROPERTIES ...])
+# dz_discover_tests(TARGET KIND [SLOW regex] [SIMD regex] [EXCLUDE gtest-filter]
+#                   [PROPERTIES ...])
 # The GoogleTest cases of TARGET, each a test; those whose names match SLOW
-# are labelled slow, those matching the EXCLUDE pattern are left out.
+# are labelled slow, those matching SIMD simd, those matching the EXCLUDE
+# pattern are left out.
 function(dz_discover_tests target kind)
-  cmake_parse_arguments(arg "" "SLOW;EXCLUDE" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "" "SLOW;SIMD;EXCLUDE" "PROPERTIES" ${ARGN})
   set(filter "")
   if(arg_EXCLUDE)
     set(filter TEST_FILTER "-${arg_EXCLUDE}")
@@ -48,16 +51,23 @@ function(dz_discover_tests target kind)
   # set by a script that ctest runs after the discovered tests are added.
   dz_test_properties(quick ${kind} FALSE)
   dz_test_properties(slow ${kind} TRUE)
-  set(slow_pattern "${arg_SLOW}")
-  if(NOT slow_pattern)
-    set(slow_pattern "^$")
-  endif()
+  foreach(pattern SLOW SIMD)
+    set(${pattern}_pattern "${arg_${pattern}}")
+    if(NOT ${pattern}_pattern)
+      set(${pattern}_pattern "^$")
+    endif()
+  endforeach()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(GENERATE OUTPUT ${script} CONTENT "foreach(test IN LISTS ${target}_TESTS)
-  if(test MATCHES [==[${slow_pattern}]==])
+  if(test MATCHES [==[${SLOW_pattern}]==])
     set_tests_properties(\"\${test}\" PROPERTIES ${slow_TEXT})
+    set(labels \"${slow_LABELS}\")
   else()
     set_tests_properties(\"\${test}\" PROPERTIES ${quick_TEXT})
+    set(labels \"${quick_LABELS}\")
+  endif()
+  if(test MATCHES [==[${SIMD_pattern}]==])
+    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels};simd\")
   endif()
 endforeach()
 ")

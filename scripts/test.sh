@@ -17,12 +17,12 @@ cmake --install "$BUILD/linux" --prefix "$BUILD/linux/staged" >/dev/null
 "$BUILD/linux/staged/bin/hvxhost" info \
   "$BUILD/linux/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
 
-# The conversions and the differential tests again with every conversion held
-# to each lower SIMD level (the run above uses the highest the CPU has).
+# The tests labelled simd (conversions, delivery, the differential tests) again
+# with every conversion held to each lower SIMD level (the run above uses the
+# highest the CPU has).
 for level in scalar sse2; do
   log "Linux conversions and differential tests at SIMD level $level"
-  DZ_SIMD_LEVEL=$level run_tests ci-linux \
-    -R '^(DifferentialImport|FrameConvert|SimdLevelCap|SimdVariants|Delivery|Sequential|LoadBlockTest|RequestAllocation|FaultSweep|HostileFiles)\.'
+  DZ_SIMD_LEVEL=$level run_tests ci-linux -L simd
 done
 
 log "benchmarks, quick run (no time is checked)"
