@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kKinds = HOSTSIM_OP_WRITE + 1;
+constexpr int kKinds = HOSTSIM_OP_CLOSE + 1;
 
 bool ValidOp(int op) { return op >= HOSTSIM_OP_ANY && op < kKinds; }
 

@@ -173,6 +173,7 @@ int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) 
 
 int32_t File::Close() {
   if (handle_ < 0) return 0;
+  const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CLOSE).failure;
   // The descriptor leaves the table and closes under one lock, so no open
   // that reuses its number meets a stale entry.
   std::lock_guard<std::mutex> lock(opensMutex);
@@ -181,7 +182,7 @@ int32_t File::Close() {
               opens.end());
   ::close(static_cast<int>(handle_));
   handle_ = -1;
-  return 0;
+  return fault;
 }
 
 }  // namespace ZUT

@@ -130,9 +130,10 @@ int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) 
 
 int32_t File::Close() {
   if (handle_ == -1) return 0;
+  const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CLOSE).failure;
   ::CloseHandle(AsHandle(handle_));
   handle_ = -1;
-  return 0;
+  return fault;
 }
 
 }  // namespace ZUT

@@ -28,7 +28,8 @@ enum {
   HOSTSIM_OP_DELETE = 2,
   HOSTSIM_OP_SEEK = 3,
   HOSTSIM_OP_READ = 4,
-  HOSTSIM_OP_WRITE = 5
+  HOSTSIM_OP_WRITE = 5,
+  HOSTSIM_OP_CLOSE = 6 /* of a file object that holds an open file */
 };
 
 /* What HVX::Feature::MultipleSequences answers: 0 false (the default), else
@@ -61,7 +62,8 @@ HOSTSIM_C_API int32_t hostsim_resources_held(void);
 HOSTSIM_C_API void hostsim_fault_reset(void);
 /* Operations nth .. nth + times - 1 of kind `op` (HOSTSIM_OP_ANY counts every
  * kind together) fail with `result`, which must be negative (-1 otherwise),
- * and do nothing: a failed read or write moves no byte. */
+ * and do nothing: a failed read or write moves no byte. A failed close still
+ * closes the file, as a system's close does: only the answer fails. */
 HOSTSIM_C_API void hostsim_fault_fail_run(int op, uint32_t nth, uint32_t times, int32_t result);
 /* Reads (HOSTSIM_OP_READ) or writes (HOSTSIM_OP_WRITE) nth .. nth + times - 1
  * move at most `maxBytes` bytes and still succeed: a read delivers fewer bytes

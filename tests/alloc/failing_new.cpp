@@ -10,6 +10,12 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #endif
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace failing_new {
 namespace {
@@ -20,6 +26,10 @@ std::atomic<uint64_t> failAt{0};
 std::atomic<bool> failed{false};
 std::atomic<int64_t> live{0};
 std::atomic<bool> inStandIn{false};
+std::atomic<uint64_t> largest{0};
+std::atomic<bool> fenced{false};
+
+constexpr uint64_t kRefusedAbove = uint64_t{1} << 30;
 
 bool CalledFromStandIn() {
 #if defined(__GLIBC__)
@@ -36,9 +46,13 @@ bool CalledFromStandIn() {
   return false;
 }
 
-// Whether this allocation is the one to fail.
-bool Refuse() {
+// Whether this allocation of `size` bytes is to fail.
+bool Refuse(size_t size) {
   if (!armed.load()) return false;
+  uint64_t seen = largest.load();
+  while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+  }
+  if (size > kRefusedAbove) return true;
   const uint64_t n = counted.fetch_add(1) + 1;
   if (n != failAt.load()) return false;
   failed.store(true);
@@ -91,14 +105,90 @@ void Forget(void* p) {
   if (found) live.fetch_sub(1);
 }
 
+// Fenced blocks: each in pages of its own, its end against a page that
+// cannot be touched. Few live at once; they are found by a search.
+struct FencedBlock {
+  void* p;
+  void* pages;
+  size_t span;
+};
+constexpr size_t kFencedSlots = 4096;
+FencedBlock fencedBlocks[kFencedSlots];
+std::atomic_flag fencedBusy = ATOMIC_FLAG_INIT;
+
+size_t PageSize() {
+#if defined(_WIN32)
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwPageSize;
+#else
+  return static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+#endif
+}
+
+void* TakeFenced(size_t size) {
+  const size_t page = PageSize();
+  const size_t span = (size + page - 1) / page * page + page;
+#if defined(_WIN32)
+  void* pages = ::VirtualAlloc(nullptr, span, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  DWORD old = 0;
+  if (pages == nullptr) return nullptr;
+  if (!::VirtualProtect(static_cast<char*>(pages) + span - page, page, PAGE_NOACCESS, &old)) {
+    ::VirtualFree(pages, 0, MEM_RELEASE);
+    return nullptr;
+  }
+#else
+  void* pages = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) return nullptr;
+  if (::mprotect(static_cast<char*>(pages) + span - page, page, PROT_NONE) != 0) {
+    ::munmap(pages, span);
+    return nullptr;
+  }
+#endif
+  void* p = static_cast<char*>(pages) + span - page - size;
+  while (fencedBusy.test_and_set(std::memory_order_acquire)) {
+  }
+  size_t i = 0;
+  while (i < kFencedSlots && fencedBlocks[i].p != nullptr) ++i;
+  if (i < kFencedSlots) fencedBlocks[i] = {p, pages, span};
+  fencedBusy.clear(std::memory_order_release);
+  if (i == kFencedSlots) std::abort();  // more fenced blocks at once than any test makes
+  live.fetch_add(1);
+  return p;
+}
+
+// Whether `p` was fenced; if so, its pages are given back.
+bool GiveFenced(void* p) {
+  while (fencedBusy.test_and_set(std::memory_order_acquire)) {
+  }
+  FencedBlock block{};
+  for (FencedBlock& slot : fencedBlocks) {
+    if (slot.p == p) {
+      block = slot;
+      slot = {};
+      break;
+    }
+  }
+  fencedBusy.clear(std::memory_order_release);
+  if (block.p == nullptr) return false;
+#if defined(_WIN32)
+  ::VirtualFree(block.pages, 0, MEM_RELEASE);
+#else
+  ::munmap(block.pages, block.span);
+#endif
+  live.fetch_sub(1);
+  return true;
+}
+
 void* Take(size_t size) {
+  if (fenced.load() && armed.load()) return TakeFenced(size);
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p != nullptr) Remember(p);
   return p;
 }
 
 void Give(void* p) {
-  if (p == nullptr) return;
+  if (p == nullptr || GiveFenced(p)) return;
   Forget(p);
   std::free(p);
 }
@@ -122,13 +212,13 @@ void GiveAligned(void* p) {
 }
 
 void* New(size_t size) {
-  void* p = Refuse() ? nullptr : Take(size);
+  void* p = Refuse(size) ? nullptr : Take(size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 
 void* NewAligned(size_t size, std::align_val_t alignment) {
-  void* p = Refuse() ? nullptr : TakeAligned(size, alignment);
+  void* p = Refuse(size) ? nullptr : TakeAligned(size, alignment);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
@@ -144,6 +234,7 @@ void Start(uint64_t n) {
   failed.store(false);
   inStandIn.store(false);
   failAt.store(n);
+  largest.store(0);
 }
 
 void Arm() { armed.store(true); }
@@ -152,16 +243,18 @@ uint64_t Counted() { return counted.load(); }
 bool Failed() { return failed.load(); }
 bool FailedInStandIn() { return inStandIn.load(); }
 int64_t Live() { return live.load(); }
+uint64_t Largest() { return largest.load(); }
+void Fence(bool on) { fenced.store(on); }
 
 }  // namespace failing_new
 
 void* operator new(size_t size) { return failing_new::New(size); }
 void* operator new[](size_t size) { return failing_new::New(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return failing_new::Refuse() ? nullptr : failing_new::Take(size);
+  return failing_new::Refuse(size) ? nullptr : failing_new::Take(size);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return failing_new::Refuse() ? nullptr : failing_new::Take(size);
+  return failing_new::Refuse(size) ? nullptr : failing_new::Take(size);
 }
 void* operator new(size_t size, std::align_val_t alignment) {
   return failing_new::NewAligned(size, alignment);
@@ -170,10 +263,10 @@ void* operator new[](size_t size, std::align_val_t alignment) {
   return failing_new::NewAligned(size, alignment);
 }
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return failing_new::Refuse() ? nullptr : failing_new::TakeAligned(size, alignment);
+  return failing_new::Refuse(size) ? nullptr : failing_new::TakeAligned(size, alignment);
 }
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  return failing_new::Refuse() ? nullptr : failing_new::TakeAligned(size, alignment);
+  return failing_new::Refuse(size) ? nullptr : failing_new::TakeAligned(size, alignment);
 }
 
 void operator delete(void* p) noexcept { failing_new::Give(p); }

@@ -1,5 +1,6 @@
 // The program's replacement operator new: keeps a count of live allocations,
-// and counts those made while armed, throwing (or answering null) at the nth.
+// and counts those made while armed, throwing (or answering null) at the nth;
+// notes the largest, and can fence each one in.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,11 @@ bool Failed();
 bool FailedInStandIn();
 // Allocations not yet freed, over the whole program.
 int64_t Live();
+// The largest armed allocation asked for since Start. One of more than 1 GiB,
+// which no file's sizes may cause, is refused as if memory ran out.
+uint64_t Largest();
+// With fences on, every armed allocation ends where a page that cannot be
+// touched begins, so that a read or write past its end faults at once.
+void Fence(bool on);
 
 }  // namespace failing_new

@@ -201,6 +201,11 @@ const Answer kAnswers[] = {
     // Missing, repeated and short chunks.
     {"no-comm", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
     {"no-ssnd", R::FileUnreadable, 0, 0, T::None, kNotRead, None, R::SourceHeaderUnreadable},
+    // Without sound data even one frame would be the header's bytes; no frames
+    // need none, and the file is empty: its trim is silence.
+    {"no-ssnd-one-frame", R::FileUnreadable, 0, 0, T::None, kNotRead, None,
+     R::SourceHeaderUnreadable},
+    {"no-ssnd-no-frames", R::NoError, 2, 0, T::Int16BE, R::NoError, None, R::NoError},
     {"two-comm", R::NoError, 1, 16, T::Int8, R::NoError, Other, R::NoError},
     {"comm-last-short", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},
     {"aifc-comm-last", R::NoError, 2, 16, T::Int16BE, R::NoError, Same, R::NoError},

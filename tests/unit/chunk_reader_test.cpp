@@ -227,6 +227,18 @@ Bytes ChunkBytes(const std::string& id, uint32_t ckSize, const Bytes& data) {
 constexpr uint32_t kSecondAt = 0x80000000u;
 const Bytes kHeadBeforeSecond = AiffBuilder().RawChunk("JUNK", kSecondAt - 20, {}).Build();
 
+TEST_F(ChunkReader, AReadCutShortByTheEndLeavesZerosAfterWhatItDelivered) {
+  // The SSND search reads 16 bytes of COMM, then 5 of a header the file cuts.
+  const Bytes cut = {'A', 'P', 'P', 'L', 0};
+  fixtures::HostFile host(AiffBuilder().Chunk("COMM", kComm).Raw(cut).Build());
+  std::array<uint8_t, aiff::ssnd::kImageSize> image;
+  image.fill(0xCC);
+  EXPECT_EQ(FindChunk(host.file(), aiff::kSsnd, image.data(), aiff::ssnd::kImageSize), 0);
+  Bytes expected = cut;
+  expected.resize(image.size(), 0);
+  EXPECT_EQ(Bytes(image.begin(), image.end()), expected) << "not the COMM chunk's bytes";
+}
+
 TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
   fixtures::TempDir dir;
   const auto path = dir / "large.aif";

@@ -45,7 +45,7 @@ int32_t CreateForWriting(File& file, const std::filesystem::path& path) {
 
 // What one thread did and what went wrong, checked by the main thread.
 struct Tally {
-  uint32_t ops[HOSTSIM_OP_WRITE + 1] = {};
+  uint32_t ops[HOSTSIM_OP_CLOSE + 1] = {};
   uint32_t failed = 0;
   uint32_t shortened = 0;
   std::vector<std::string> errors;
@@ -58,7 +58,7 @@ struct Tally {
     if (!ok && errors.size() < 10) errors.push_back(what);
   }
   void Add(const Tally& other) {
-    for (int op = 0; op <= HOSTSIM_OP_WRITE; ++op) ops[op] += other.ops[op];
+    for (int op = 0; op <= HOSTSIM_OP_CLOSE; ++op) ops[op] += other.ops[op];
     failed += other.failed;
     shortened += other.shortened;
     errors.insert(errors.end(), other.errors.begin(), other.errors.end());
@@ -148,6 +148,8 @@ TEST_F(HostsimConcurrency, OpensReadsWritesAndDeletesAddUp) {
         tally.Expect(false, "open of a shared file failed");
         continue;
       }
+      tally.Count(HOSTSIM_OP_CLOSE);  // a and b, as they go
+      tally.Count(HOSTSIM_OP_CLOSE);
       tally.Count(HOSTSIM_OP_DELETE);
       tally.Expect(File::Delete(fixtures::HostPath(Shared(f))) < 0, "deleted a file held open");
       // Interleaved sequential reads: each object goes on from its own position.
@@ -178,6 +180,7 @@ TEST_F(HostsimConcurrency, OpensReadsWritesAndDeletesAddUp) {
         tally.Count(HOSTSIM_OP_WRITE);
         tally.Expect(writer.SetFilePointer(3, 0) == 0 && writer.Write("xy", 2, written) == 0,
                      "rewrite in place");
+        tally.Count(HOSTSIM_OP_CLOSE);  // as it goes
       }
       File reader;
       tally.Count(HOSTSIM_OP_CREATE);
@@ -186,6 +189,7 @@ TEST_F(HostsimConcurrency, OpensReadsWritesAndDeletesAddUp) {
       tally.Expect(OpenForReading(reader, own) == 0 && reader.Read(back, 16, got) == 0 &&
                        std::string(back, got) == "012xy56789",
                    "an own file did not read back as written");
+      tally.Count(HOSTSIM_OP_CLOSE);
       reader.Close();
       tally.Count(HOSTSIM_OP_DELETE);
       tally.Expect(File::Delete(fixtures::HostPath(own)) == 0, "delete of a closed own file");
@@ -193,7 +197,7 @@ TEST_F(HostsimConcurrency, OpensReadsWritesAndDeletesAddUp) {
   });
   ExpectNoErrors(total);
   EXPECT_EQ(total.failed, 0u);
-  for (int op = HOSTSIM_OP_ANY; op <= HOSTSIM_OP_WRITE; ++op) {
+  for (int op = HOSTSIM_OP_ANY; op <= HOSTSIM_OP_CLOSE; ++op) {
     EXPECT_EQ(hostsim_fault_count(op), total.ops[op]) << "operation kind " << op;
   }
 }

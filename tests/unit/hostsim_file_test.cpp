@@ -166,6 +166,18 @@ TEST_F(HostsimFile, InjectedFaultsHitTheNthOperationOfTheirKind) {
   EXPECT_EQ(writer.Write("z", 1, written), -7);
 }
 
+TEST_F(HostsimFile, AFailedCloseStillClosesTheFile) {
+  const auto written = dir_ / "w.bin";
+  File writer;
+  ASSERT_EQ(CreateForWriting(writer, written), 0);
+  hostsim_fault_reset();
+  hostsim_fault_fail(HOSTSIM_OP_CLOSE, 1, -8);
+  EXPECT_EQ(writer.Close(), -8);
+  EXPECT_EQ(writer.Close(), 0) << "nothing is left open to close";
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_CLOSE), 1u) << "only a close of an open file counts";
+  EXPECT_EQ(File::Delete(fixtures::HostPath(written)), 0) << "the file is no longer open";
+}
+
 TEST_F(HostsimFile, TwoObjectsOnOnePathKeepTheirOwnPositions) {
   File first;
   File second;

@@ -253,6 +253,43 @@ TEST_F(Delivery, HugeFramesAndCountsNeverOverflow) {
   EXPECT_TRUE(past.Untouched());
 }
 
+// Stored 16-bit frames that name themselves, at any frame number and with no
+// file that large: channel c of frame f holds (f + c) mod 2^15. A delivery
+// that loads blocks without end fails at the hundredth.
+int32_t SelfNamingReader(ZUT::File*, const AudioHandler& handler, int64_t startFrame,
+                         uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
+  loadStarts.push_back(startFrame);
+  if (loadStarts.size() > 100) return ToInt(Result::SeekFailed);
+  for (uint32_t f = 0; f < framesWanted; ++f) {
+    for (uint32_t c = 0; c < handler.sourceChannels; ++c) {
+      const auto value = static_cast<uint16_t>((startFrame + f + c) & 0x7FFF);
+      *destination++ = static_cast<uint8_t>(value >> 8);
+      *destination++ = static_cast<uint8_t>(value);
+    }
+  }
+  framesDelivered = framesWanted;
+  return 0;
+}
+
+TEST_F(Delivery, AFirstRequestAtFrame2To31OrBeyondIsReadFromTheFile) {
+  // No frame number, however large, can stand for "no block loaded yet".
+  for (int64_t start : {int64_t{2147483647}, int64_t{2147483648}, int64_t{4294967295} - 100}) {
+    SCOPED_TRACE(start);
+    HandFilledFile file(2, SampleType::Int16BE, 2, {}, 4294967295);
+    file.handler().readFrames = SelfNamingReader;
+    loadStarts.clear();
+    ChannelBuffers buffers(2, 100);
+    ASSERT_EQ(Import(file, start, 100, buffers), 0);
+    for (uint32_t c = 0; c < 2; ++c) {
+      for (uint32_t i = 0; i < 100; ++i) {
+        ASSERT_EQ(buffers.channel(c)[i], static_cast<float>((start + i + c) & 0x7FFF) / 32768.0f)
+            << "channel " << c << " frame " << i;
+      }
+    }
+    EXPECT_EQ(loadStarts, std::vector<int64_t>{start});
+  }
+}
+
 TEST_F(Delivery, HandlersThatCannotBeReadAreRejectedUntouched) {
   struct Case {
     const char* what;

@@ -218,6 +218,8 @@ TEST(ParseHeader, FramesNeedSoundDataFoundByAWalkThatDidNotFail) {
   };
   const HeaderCase cases[] = {
       {"no SSND chunk: no frames to read", noSsnd(4), RefusedAfterType(T::Int16BE, 2, 2)},
+      {"no SSND chunk and one frame: still none to read", noSsnd(1),
+       RefusedAfterType(T::Int16BE, 2, 2, 1)},
       {"no SSND chunk and no frames: an empty file", noSsnd(0),
        Parsed(T::Int16BE, 2, 2, 8192, 0, 0)},
       {"a COMM and an ANNO chunk but no SSND",

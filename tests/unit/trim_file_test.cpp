@@ -235,6 +235,7 @@ TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
   // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; COMM
   // chunk; the one piece. Seeks alike, then the destination's seek to 4.
   // Writes: FORM header, COMM, SSND header, the piece, the FORM ckSize.
+  // Closes: the destination, then the source.
   const FailureCase cases[] = {
       {"destination create", HOSTSIM_OP_CREATE, 2, Result::WriteFailed},
       {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError},
@@ -260,6 +261,8 @@ TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
       {"SSND header written short", -2, 3, Result::WriteFailed},
       {"piece written short", -2, 4, Result::WriteFailed},
       {"FORM ckSize written short", -2, 5, Result::WriteFailed},
+      {"destination close", HOSTSIM_OP_CLOSE, 1, Result::WriteFailed},
+      {"source close, not consulted", HOSTSIM_OP_CLOSE, 2, Result::NoError},
   };
   const Bytes source = SimpleAiff(2, 16, 44100.0, Pattern(400));
   const Bytes trimmed = Trimmed(source, 12, 50, Slice(source, 54 + 10 * 4, 50 * 4));
