@@ -13,7 +13,7 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 PACKAGES=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev libsndfile1-dev sndfile-tools sox libcairo2-dev
           nlohmann-json3-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-          valgrind)
+          valgrind clang-format-14)
 # What the demo alone needs: the Linux build (its tests are configured too),
 # libsndfile for verify, sox for the sample, cairo and nlohmann/json for hvxhost.
 DEMO_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev sox libcairo2-dev
@@ -21,6 +21,11 @@ DEMO_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev sox
 # What scripts/install.sh needs: the demo's packages but sox.
 INSTALL_PACKAGES=(cmake ninja-build pkg-config g++ libgtest-dev libsndfile1-dev libcairo2-dev
                   nlohmann-json3-dev)
+
+# The formatter of scripts/format.sh, pinned: each version formats a little
+# differently.
+CLANG_FORMAT_PACKAGE=clang-format-14
+CLANG_FORMAT=clang-format-14
 
 log() { printf '\n== %s\n' "$*"; }
 
