@@ -115,6 +115,7 @@ struct FencedBlock {
 constexpr size_t kFencedSlots = 4096;
 FencedBlock fencedBlocks[kFencedSlots];
 std::atomic_flag fencedBusy = ATOMIC_FLAG_INIT;
+std::atomic<int64_t> fencedLive{0};
 
 size_t PageSize() {
 #if defined(_WIN32)
@@ -153,12 +154,14 @@ void* TakeFenced(size_t size) {
   if (i < kFencedSlots) fencedBlocks[i] = {p, pages, span};
   fencedBusy.clear(std::memory_order_release);
   if (i == kFencedSlots) std::abort();  // more fenced blocks at once than any test makes
+  fencedLive.fetch_add(1);
   live.fetch_add(1);
   return p;
 }
 
 // Whether `p` was fenced; if so, its pages are given back.
 bool GiveFenced(void* p) {
+  if (fencedLive.load() == 0) return false;
   while (fencedBusy.test_and_set(std::memory_order_acquire)) {
   }
   FencedBlock block{};
@@ -176,6 +179,7 @@ bool GiveFenced(void* p) {
 #else
   ::munmap(block.pages, block.span);
 #endif
+  fencedLive.fetch_sub(1);
   live.fetch_sub(1);
   return true;
 }
