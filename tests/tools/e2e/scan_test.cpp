@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -169,11 +170,13 @@ TEST_F(ScanLibrary, TableAndCsv) {
 
   const auto csv = Hvxhost({"scan", "--csv", Root()});
   EXPECT_EQ(csv.status, 1);
+  // Records end in CR LF.
   std::vector<std::string> lines;
   for (size_t at = 0; at < csv.out.size();) {
-    const size_t end = csv.out.find('\n', at);
+    const size_t end = csv.out.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << csv.out.substr(at);
     lines.push_back(csv.out.substr(at, end - at));
-    at = end + 1;
+    at = end + 2;
   }
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0].rfind("path,verdict,result,", 0), 0u);
@@ -211,6 +214,94 @@ TEST(Scan, BadUsage) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_TRUE(run.out.empty());
+  }
+}
+
+// Names that once printed alike, or that a script could not open again: each
+// comes back from JSON byte for byte, from CSV as its UTF-8, and prints apart
+// from every other in the table.
+TEST(ScanNames, EveryNameComesBackAndPrintsApart) {
+  const struct {
+    std::string name;
+    std::string csv;    // the path field, relative to the folder
+    std::string shown;  // in the table
+  } cases[] = {
+      {"plain.aif", "plain.aif", "plain.aif"},
+      {"tab\there.aif", "tab\there.aif", "tab\\x09here.aif"},
+      {"tab\\x09here.aif", "tab\\x09here.aif", "tab\\\\x09here.aif"},
+      {"line\nbreak.aif", "line\nbreak.aif", "line\\x0Abreak.aif"},
+      {"say \"hi\", ok.aif", "say \"hi\", ok.aif", "say \"hi\", ok.aif"},
+      {"back\\slash.aif", "back\\slash.aif", "back\\\\slash.aif"},
+      {"caf\xC3\xA9.aif", "caf\xC3\xA9.aif", "caf\xC3\xA9.aif"},
+      {"caf\xE9.aif", "caf\\xE9.aif", "caf\\xE9.aif"},  // Latin-1: no UTF-8 of its own
+  };
+  fixtures::TempDir dir;
+  for (const auto& c : cases) {
+    fixtures::WriteFile(dir / c.name, fixtures::SimpleAiff(1, 16, 8000, Bytes(8, 0)));
+  }
+  const std::string root = dir.path().string() + "/";
+
+  const auto run = Hvxhost({"scan", "--json", dir.path().string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json document = json::parse(run.out);
+  std::map<std::string, json> byName;
+  for (const json& file : document.at("files")) {
+    std::string path = file.at("path").get<std::string>();
+    if (!file.at("pathBytes").is_null()) {
+      const std::string hex = file.at("pathBytes").get<std::string>();
+      path.clear();
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        path += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      }
+    }
+    ASSERT_EQ(path.rfind(root, 0), 0u) << path;
+    byName.emplace(path.substr(root.size()), file);
+  }
+  ASSERT_EQ(byName.size(), std::size(cases)) << run.out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_EQ(byName.count(c.name), 1u);
+    const json& file = byName.at(c.name);
+    // A UTF-8 name needs no bytes beside it: the path opens as JSON gives it.
+    if (file.at("pathBytes").is_null()) {
+      EXPECT_TRUE(fs::exists(file.at("path").get<std::string>()));
+    } else {
+      EXPECT_EQ(file.at("path"), root + c.csv);
+    }
+  }
+
+  // RFC 4180: fields quoted where they must be, quotes doubled, CR LF after
+  // each record.
+  const auto csv = Hvxhost({"scan", "--csv", dir.path().string()});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  std::vector<std::string> paths;
+  bool header = true;
+  for (size_t at = 0; at < csv.out.size();) {
+    std::string field;
+    if (csv.out[at] == '"') {
+      for (++at; !(csv.out[at] == '"' && csv.out[at + 1] != '"'); ++at) {
+        if (csv.out[at] == '"') ++at;
+        field += csv.out[at];
+      }
+      ++at;
+    } else {
+      while (csv.out[at] != ',' && csv.out[at] != '\r') field += csv.out[at++];
+    }
+    if (!header) paths.push_back(field);
+    header = false;
+    at = csv.out.find("\r\n", at);
+    ASSERT_NE(at, std::string::npos);
+    at += 2;
+  }
+  ASSERT_EQ(paths.size(), std::size(cases));
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), root + c.csv), 1) << c.shown;
+  }
+
+  const auto table = Hvxhost({"scan", dir.path().string()});
+  ASSERT_EQ(table.status, 0) << table.err;
+  for (const auto& c : cases) {
+    EXPECT_TRUE(Contains(table.out, "  " + root + c.shown + "\n")) << c.shown << "\n" << table.out;
   }
 }
 

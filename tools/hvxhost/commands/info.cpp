@@ -13,6 +13,7 @@
 #include "tools/hvxhost/reading/levels.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 
@@ -57,7 +58,7 @@ struct InfoOptions {
 };
 
 struct FileReport {
-  std::string path;  // printable
+  std::string path;  // as given: the system's bytes on POSIX systems, UTF-8 on Windows
   std::optional<uint64_t> fileSize;
   FileHeader header;
   AiffMetadata metadata;
@@ -71,7 +72,7 @@ struct FileReport {
 
 FileReport Examine(const Plugin& plugin, const std::string& argument, const InfoOptions& options) {
   FileReport report;
-  report.path = Printable(argument);
+  report.path = argument;
   const std::filesystem::path path = PathFromArgument(argument);
   report.header = ReadFileHeader(path);
   if (report.header.opened) {
@@ -181,7 +182,7 @@ double Seconds(const FileReport& report, uint64_t frames) {
 void PrintFile(const FileReport& report, const InfoOptions& options) {
   std::ostream& out = std::cout;
   const FileHeader& header = report.header;
-  out << "\n" << report.path << "\n";
+  out << "\n" << ShowPathText(report.path) << "\n";
   if (report.fileSize) out << "  file size    " << *report.fileSize << " bytes\n";
   if (!FormatName(header).empty()) {
     out << "  format       " << FormatName(header);
@@ -195,10 +196,15 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     }
   }
   if (!report.error.empty()) {
-    const std::string subject = report.path + ": ";
-    const bool named = report.error.rfind(subject, 0) == 0;
-    out << "  refused      " << (named ? report.error.substr(subject.size()) : report.error)
-        << "\n";
+    // Without the file name it opens with, as it is or as shown.
+    std::string error = report.error;
+    for (const std::string& subject : {Printable(report.path), ShowPathText(report.path)}) {
+      if (error.rfind(subject + ": ", 0) == 0) {
+        error = error.substr(subject.size() + 2);
+        break;
+      }
+    }
+    out << "  refused      " << error << "\n";
   }
   const FileInfo& info = report.info;
   if (report.imported) {
@@ -279,14 +285,14 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
   const FileHeader& header = report.header;
   const AiffMetadata& m = report.metadata;
   Json json;
-  json["path"] = report.path;
+  PutName(json, "path", report.path);
   json["fileSize"] = report.fileSize ? Json(*report.fileSize) : Json(nullptr);
   json["format"] = FormatName(header);
   const auto compression = Compression(header);
   json["compression"] = compression ? Json(FourCharCode(*compression)) : Json(nullptr);
   json["compressionName"] = compression ? Json(aiff::CompressionName(*compression)) : Json(nullptr);
   json["storedCompressionName"] =
-      compression ? Json(Printable(header.storedCompressionName)) : Json(nullptr);
+      compression ? Json(Utf8Text(header.storedCompressionName)) : Json(nullptr);
   json["bits"] = header.hasCommon ? Json(header.sampleSize) : Json(nullptr);
   if (!report.error.empty()) {
     json["error"] = report.error;
@@ -310,7 +316,7 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
 
   Json texts = Json::array();
   for (const TextChunk& text : m.texts) {
-    texts.push_back({{"chunk", text.id}, {"text", Printable(text.text)}});
+    texts.push_back({{"chunk", text.id}, {"text", Utf8Text(text.text)}});
   }
   json["texts"] = texts;
   Json comments = Json::array();
@@ -318,13 +324,13 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
     comments.push_back({{"time", IsoTime(comment.timeStamp)},
                         {"timeStamp", comment.timeStamp},
                         {"marker", comment.marker},
-                        {"text", Printable(comment.text)}});
+                        {"text", Utf8Text(comment.text)}});
   }
   json["comments"] = comments;
   Json markers = Json::array();
   for (const Marker& marker : m.markers) {
     markers.push_back(
-        {{"id", marker.id}, {"position", marker.position}, {"name", Printable(marker.name)}});
+        {{"id", marker.id}, {"position", marker.position}, {"name", Utf8Text(marker.name)}});
   }
   json["markers"] = markers;
   if (m.instrument) {
@@ -374,11 +380,11 @@ Json PluginJson(const Plugin& plugin) {
   for (const FormatDescription& format : plugin.formats()) {
     formats.push_back({{"type", FourCharCode(format.type)},
                        {"secondType", FourCharCode(format.secondType)},
-                       {"name", Printable(format.name)},
-                       {"shortName", Printable(format.shortName)},
+                       {"name", Utf8Text(format.name)},
+                       {"shortName", Utf8Text(format.shortName)},
                        {"extensions", format.extensions}});
   }
-  return {{"plugin", ShowPath(plugin.path())}, {"formats", formats}};
+  return {{"plugin", Utf8Text(PathText(plugin.path()))}, {"formats", formats}};
 }
 
 void PrintPlugin(std::ostream& out, const Plugin& plugin) {

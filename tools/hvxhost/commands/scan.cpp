@@ -80,7 +80,7 @@ int RunScan(Arguments args) {
     ++done;
     if (Verbose()) {
       progress.Finish();
-      std::cerr << "hvxhost: " << records[i].path << ": " << VerdictName(records[i].verdict)
+      std::cerr << "hvxhost: " << ShowPathText(records[i].path) << ": " << VerdictName(records[i].verdict)
                 << (records[i].reason.empty() ? "" : ": " + records[i].reason) << "\n";
     }
     progress.Update(done);
@@ -94,7 +94,7 @@ int RunScan(Arguments args) {
     finished(i);
   };
   work.lost = [&](size_t i, std::string why) {
-    records[i].path = ShowPath(entries[i].path);
+    records[i].path = PathText(entries[i].path);
     records[i].verdict = Verdict::Refused;
     records[i].reason = why;
     finished(i);
@@ -106,7 +106,7 @@ int RunScan(Arguments args) {
   if (parsed->Has("json")) {
     // Written file by file, one line each, so that no document of every
     // file is ever held at once.
-    std::cout << "{\n  \"plugin\": " << nlohmann::json(ShowPath(plugin.path())).dump()
+    std::cout << "{\n  \"plugin\": " << nlohmann::json(Utf8Text(PathText(plugin.path()))).dump()
               << ",\n  \"files\": [";
     for (size_t i = 0; i < records.size(); ++i) {
       std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();

@@ -55,7 +55,7 @@ int RunVerify(Arguments args) {
       } catch (const Failure& failure) {
         throw Explained(failure, ReadFileHeader(PathFromArgument(path)));
       }
-      std::cout << Printable(path) << ": " << Printable(verdict) << "\n";
+      std::cout << ShowPathText(path) << ": " << Printable(verdict) << "\n";
       if (!same) status = kFailure;
     } catch (const std::exception& failure) {
       // One file's failure does not end the batch.

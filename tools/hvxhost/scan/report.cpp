@@ -2,6 +2,7 @@
 #include "tools/hvxhost/scan/report.h"
 
 #include "tools/hvxhost/text/names.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,9 +36,14 @@ std::string CompressionKey(const ScanRecord& record) {
   return record.format == "AIFF" ? "AIFF" : "";
 }
 
-// A CSV field: quoted when it holds a separator, a quote or a line break.
+// A CSV field as RFC 4180 has it: quoted when it holds a separator, a quote
+// or a line break, and quoted too when it holds another control character,
+// which a reader must not take for the field's end.
 std::string Csv(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (plain) return text;
   std::string quoted = "\"";
   for (char c : text) {
     quoted += c;
@@ -110,7 +116,7 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
               !record.identical   ? "-"
               : *record.identical ? "identical"
                                   : "DIFFERS",
-              record.path},
+              ShowPathText(record.path)},
              withVerify);
     const std::string indent(12, ' ');
     if (!record.reason.empty()) {
@@ -119,7 +125,8 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
     }
     if (!record.storedCompressionName.empty() &&
         record.storedCompressionName != record.compressionName) {
-      out << indent << "compression named \"" << record.storedCompressionName << "\" in the file\n";
+      out << indent << "compression named \"" << Printable(record.storedCompressionName)
+          << "\" in the file\n";
     }
     for (const std::string& warning : record.warnings) out << indent << "note: " << warning << "\n";
     if (record.identical && !*record.identical) out << indent << record.verifyText << "\n";
@@ -152,9 +159,11 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
 }
 
 void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
+  // Records end in CR LF, as RFC 4180 has them.
   out << "path,verdict,result,result_value,selector,reason,warnings,format,channels,"
          "channels_delivered_together,sample_rate,frames,frames_present,duration_seconds,"
-         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify\n";
+         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify"
+         "\r\n";
   for (const ScanRecord& record : records) {
     std::string warnings;
     for (const std::string& warning : record.warnings) {
@@ -163,7 +172,7 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
     const auto duration = record.DurationSeconds();
     char seconds[48] = "";
     if (duration) std::snprintf(seconds, sizeof seconds, "%.6f", *duration);
-    out << Csv(record.path) << "," << VerdictName(record.verdict) << ","
+    out << Csv(Utf8Text(record.path)) << "," << VerdictName(record.verdict) << ","
         << (record.result ? DescribeResult(*record.result) : "") << "," << Or(record.result, "")
         << "," << record.selector << "," << Csv(record.reason) << "," << Csv(warnings) << ","
         << record.format << "," << Or(record.channels, "") << ","
@@ -177,7 +186,7 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << (!record.identical   ? ""
             : *record.identical ? "identical"
                                 : Csv(record.verifyText))
-        << "\n";
+        << "\r\n";
   }
 }
 

@@ -5,6 +5,7 @@
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
@@ -34,14 +35,17 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
     const uint32_t type = header.compression != 0 ? header.compression : aiff::kNone;
     record.compression = FourCharCode(type);
     record.compressionName = aiff::CompressionName(type);
-    record.storedCompressionName = Printable(header.storedCompressionName);
+    record.storedCompressionName = Utf8Text(header.storedCompressionName);
   }
 }
 
-// A Failure's text without the file name it opens with.
-std::string WithoutSubject(const std::string& text, const std::string& subject) {
-  const std::string prefix = subject + ": ";
-  return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+// A Failure's text without the file name it opens with, as it is or as shown.
+std::string WithoutSubject(const std::string& text, const std::string& pathText) {
+  for (const std::string& subject : {pathText, ShowPathText(pathText)}) {
+    const std::string prefix = subject + ": ";
+    if (text.rfind(prefix, 0) == 0) return text.substr(prefix.size());
+  }
+  return text;
 }
 
 template <typename T>
@@ -67,7 +71,7 @@ std::optional<double> ScanRecord::DurationSeconds() const {
 
 ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options) {
   ScanRecord record;
-  record.path = ShowPath(entry.path);
+  record.path = PathText(entry.path);
   if (!entry.problem.empty()) {
     record.reason = entry.problem;
     return record;
@@ -132,11 +136,11 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     try {
       bool same = false;
       record.verifyText =
-          VerifyWithLibsndfile(plugin, PathText(entry.path), options.requestFrames, same);
+          VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same);
       record.identical = same;
     } catch (const Failure& failure) {
       record.identical = false;
-      record.verifyText = WithoutSubject(failure.what(), PathText(entry.path));
+      record.verifyText = WithoutSubject(failure.what(), record.path);
     }
   }
   return record;
@@ -144,7 +148,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
 
 nlohmann::ordered_json ToJson(const ScanRecord& record) {
   nlohmann::ordered_json json;
-  json["path"] = record.path;
+  PutName(json, "path", record.path);
   json["verdict"] = VerdictName(record.verdict);
   json["result"] = record.result ? nlohmann::ordered_json(DescribeResult(*record.result))
                                  : nlohmann::ordered_json(nullptr);
@@ -173,7 +177,7 @@ nlohmann::ordered_json ToJson(const ScanRecord& record) {
 
 ScanRecord RecordFromJson(const nlohmann::json& json) {
   ScanRecord record;
-  record.path = json.at("path").get<std::string>();
+  record.path = TakeName(json, "path");
   const std::string verdict = json.at("verdict").get<std::string>();
   for (int v = 0; v < 4; ++v) {
     if (verdict == kVerdictNames[v]) record.verdict = static_cast<Verdict>(v);

@@ -25,7 +25,7 @@ enum class Verdict { Imports, Truncated, Refused, Unreadable };
 const char* VerdictName(Verdict verdict);
 
 struct ScanRecord {
-  std::string path;  // printable
+  std::string path;  // PathText: the system's bytes on POSIX systems, UTF-8 on Windows
   Verdict verdict = Verdict::Unreadable;
   std::optional<int32_t> result;  // the plug-in's answer when it refused or stopped
   std::string selector;           // the call that answered it
@@ -40,7 +40,7 @@ struct ScanRecord {
   std::optional<int32_t> bits;    // stored sample width
   std::string compression;        // AIFF-C compression type; empty for AIFF
   std::string compressionName;    // what the type is
-  std::string storedCompressionName;  // the name the file gives it, escaped where unprintable
+  std::string storedCompressionName;  // the name the file gives it; Printable where not UTF-8
   std::string sampleType;         // the plug-in's SampleType name
   std::optional<bool> identical;  // --verify: every sample equals libsndfile's
   std::string verifyText;

@@ -57,9 +57,8 @@ size_t Utf8Length(std::string_view text, size_t at) {
   return value < minimum || value > 0x10FFFF || surrogate ? 0 : length;
 }
 
-}  // namespace
-
-std::string Printable(std::string_view text) {
+// Printable's escapes, and with `backslash` a backslash doubled.
+std::string Escaped(std::string_view text, bool backslash) {
   std::string out;
   for (size_t at = 0; at < text.size();) {
     const auto c = static_cast<unsigned char>(text[at]);
@@ -71,13 +70,39 @@ std::string Printable(std::string_view text) {
       ++at;
       continue;
     }
+    if (backslash && c == '\\') out += '\\';
     out.append(text.substr(at, length));
     at += length;
   }
   return out;
 }
 
-std::string ShowPath(const std::filesystem::path& path) { return Printable(PathText(path)); }
+}  // namespace
+
+std::string Printable(std::string_view text) { return Escaped(text, false); }
+
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8Length(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string Utf8Text(std::string_view text) {
+  return IsUtf8(text) ? std::string(text) : Printable(text);
+}
+
+std::string ShowPathText(std::string_view pathText) {
+#ifdef _WIN32
+  return Escaped(pathText, false);
+#else
+  return Escaped(pathText, true);
+#endif
+}
+
+std::string ShowPath(const std::filesystem::path& path) { return ShowPathText(PathText(path)); }
 
 std::string LowercaseExtension(const std::filesystem::path& path) {
   // In the system's own characters: a name need not be convertible.

@@ -19,7 +19,17 @@ std::string PathText(const std::filesystem::path& path);
 // UTF-8 and control characters become \xNN, so a name of any bytes prints.
 std::string Printable(std::string_view text);
 
-// Printable(PathText(path)).
+// Whether `text` is valid UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+// Text for a JSON string or a CSV field, which carry any character: the text
+// itself where it is valid UTF-8, else its Printable form.
+std::string Utf8Text(std::string_view text);
+// A path's text (PathText) as people read it: Printable, and where a name can
+// hold a backslash (POSIX systems; on Windows it is the separator, and names
+// hold no control characters) the backslash doubled, so that no two names
+// print the same: "tab<TAB>.aif" as tab\x09.aif, "tab\x09.aif" as tab\\x09.aif.
+std::string ShowPathText(std::string_view pathText);
+// ShowPathText(PathText(path)).
 std::string ShowPath(const std::filesystem::path& path);
 // ".png" for "A.PNG"; empty when the extension is not printable ASCII.
 std::string LowercaseExtension(const std::filesystem::path& path);
