@@ -1,8 +1,10 @@
 // Benchmarks of the built plug-in beside libsndfile and bare reading, on
-// files written in the run. Every benchmark runs once a round, the order
-// shuffled each round. `--quick` runs small files briefly, `--rounds=N`
-// sets the rounds; Google Benchmark's flags pass through (a filter, the
-// minimum time).
+// files written in the run, in one process pinned to one core. Every
+// benchmark runs once a round, the order rotated by one each round.
+// `--quick` runs small files briefly, `--rounds=N` sets the rounds, `--cpu=N`
+// the core (else the one the process started on); Google Benchmark's flags
+// pass through (a filter, the minimum time). DZ_SIMD_LEVEL holds the
+// conversions of the plug-in to a level, as everywhere.
 #include "bench/bench_files.h"
 #include "bench/heap_counter.h"
 #include "bench/kernel_benchmarks.h"
@@ -12,10 +14,12 @@
 #include "bench/scratch_folder.h"
 #include "bench/summary.h"
 #include "bench/trim_benchmarks.h"
+#include "audio/convert/simd_level.h"
 #include "driver/plugin_library.h"
 #include "host/result.h"
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sndfile.h>
 #include <unistd.h>
 #include <algorithm>
@@ -26,7 +30,6 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,8 @@ const std::vector<Format> kFormats = {
 
 struct Options {
   bool quick = false;
-  int rounds = 9;
+  int rounds = 11;
+  int cpu = -1;
   uint64_t sampleBytes = 100'000'000;
   std::vector<char*> benchmarkArgs;
 };
@@ -65,6 +69,8 @@ Options ParseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       options.quick = true;
+    } else if (std::strncmp(argv[i], "--cpu=", 6) == 0) {
+      options.cpu = std::atoi(argv[i] + 6);
     } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
       options.rounds = std::max(1, std::atoi(argv[i] + 9));
       roundsGiven = true;
@@ -77,7 +83,7 @@ Options ParseOptions(int argc, char** argv) {
     if (!roundsGiven) options.rounds = 3;
   }
   static std::string minTime =
-      options.quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.25";
+      options.quick ? "--benchmark_min_time=0.01" : "--benchmark_min_time=0.2";
   if (!HasFlag(options.benchmarkArgs, "--benchmark_min_time")) {
     options.benchmarkArgs.push_back(minTime.data());
   }
@@ -147,8 +153,31 @@ void MeasureImportHeap(const driver::PluginLibrary& plugin, const std::filesyste
   std::filesystem::remove(file.path);
 }
 
+// Pins the process to `cpu`, or to the core it runs on: every method then
+// meets the same core and caches. Answers the core, -1 if it cannot pin.
+int PinToOneCore(int cpu) {
+  if (cpu < 0) cpu = ::sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  return cpu >= 0 && ::sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
+
+const char* LevelName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::Scalar:
+      return "scalar";
+    case SimdLevel::Sse2:
+      return "sse2";
+    case SimdLevel::Avx2:
+      return "avx2";
+  }
+  return "?";
+}
+
 int Run(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
+  const int cpu = PinToOneCore(options.cpu);
   int benchmarkArgc = static_cast<int>(options.benchmarkArgs.size());
   benchmark::Initialize(&benchmarkArgc, options.benchmarkArgs.data());
   if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, options.benchmarkArgs.data())) return 2;
@@ -198,13 +227,15 @@ int Run(int argc, char** argv) {
   bench::KernelBenchmarks kernels(kFormats);
   kernels.Add(benchmarks);
 
-  std::printf("CPU: %s AVX2\n", __builtin_cpu_supports("avx2") ? "with" : "without");
+  std::printf("CPU: %s AVX2; conversions at SIMD level %s; %s\n",
+              __builtin_cpu_supports("avx2") ? "with" : "without", LevelName(BestSimdLevel()),
+              cpu >= 0 ? ("pinned to core " + std::to_string(cpu)).c_str() : "not pinned");
   bench::Results results(::isatty(STDOUT_FILENO) != 0);
-  std::mt19937 shuffle(1);
   for (int round = 0; round < options.rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round + 1, options.rounds);
     bench::BenchmarkList order = benchmarks;
-    std::shuffle(order.begin(), order.end(), shuffle);
+    std::rotate(order.begin(), order.begin() + static_cast<ptrdiff_t>(round % order.size()),
+                order.end());
     benchmark::ClearRegisteredBenchmarks();
     bench::RegisterAll(order);
     results.StartRound(round);

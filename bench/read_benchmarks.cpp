@@ -54,98 +54,82 @@ void PluginRequests(benchmark::State& state, FileBench& b) {
   Finish(state, b.file.SampleBytes());
 }
 
-void PluginWhole(benchmark::State& state, FileBench& b) {
-  for (auto _ : state) {
-    const int32_t result =
-        b.pluginFile->Import(0, static_cast<uint32_t>(b.file.frames), b.whole.pointers.data());
-    if (!Succeeded(state, result)) return;
-    benchmark::ClobberMemory();
-  }
-  Finish(state, b.file.SampleBytes());
-}
-
-// libsndfile's reading in requests of kRequestFrames; `whole` chooses the
-// whole-file buffers over one request's.
-void SndfileRequests(benchmark::State& state, FileBench& b, bool whole) {
+// libsndfile's reading in requests of kRequestFrames.
+void SndfileRequests(benchmark::State& state, FileBench& b) {
   for (auto _ : state) {
     sf_seek(b.sndfile, 0, SEEK_SET);
     for (uint64_t start = 0; start < b.file.frames; start += kRequestFrames) {
       const uint64_t count = std::min<uint64_t>(kRequestFrames, b.file.frames - start);
       if (!SndfileRead(b, count)) return state.SkipWithError("sf_readf_float came short");
-      if (whole) {
-        Deinterleave(b.interleaved.data(), count, b.file.channels, b.whole.pointers, start);
-      } else {
-        Deinterleave(b.interleaved.data(), count, b.file.channels, b.pieces.pointers, 0);
-      }
+      Deinterleave(b.interleaved.data(), count, b.file.channels, b.pieces.pointers, 0);
       benchmark::ClobberMemory();
     }
   }
   Finish(state, b.file.SampleBytes());
 }
 
-// The plug-in's reads without its work: one seek and one read per block.
-void ReadBlocks(benchmark::State& state, FileBench& b) {
+// The plug-in's blocks read with one pread each and nothing else; with
+// `write`, each block's frames are also written as floats into the buffers
+// of a request, as the plug-in must: the floor of a whole import.
+void ReadBlocks(benchmark::State& state, FileBench& b, bool write) {
   std::vector<uint8_t> block(kBlockBytes);
   for (auto _ : state) {
+    uint64_t frame = 0;
     for (uint64_t at = 0; at < b.file.SampleBytes(); at += b.blockBytes) {
       const size_t size =
           static_cast<size_t>(std::min<uint64_t>(b.blockBytes, b.file.SampleBytes() - at));
-      if (::lseek(b.fd, static_cast<off_t>(b.file.dataOffset + at), SEEK_SET) < 0 ||
-          ::read(b.fd, block.data(), size) != static_cast<ssize_t>(size)) {
+      if (::pread(b.fd, block.data(), size, static_cast<off_t>(b.file.dataOffset + at)) !=
+          static_cast<ssize_t>(size)) {
         return state.SkipWithError("read failed");
       }
-      benchmark::ClobberMemory();
-    }
-  }
-  Finish(state, b.file.SampleBytes());
-}
-
-void ReadWhole(benchmark::State& state, FileBench& b, std::vector<uint8_t>& buffer) {
-  for (auto _ : state) {
-    uint64_t done = 0;
-    while (done < b.file.SampleBytes()) {
-      const ssize_t n = ::pread(b.fd, buffer.data() + done, b.file.SampleBytes() - done,
-                                static_cast<off_t>(b.file.dataOffset + done));
-      if (n <= 0) return state.SkipWithError("read failed");
-      done += static_cast<uint64_t>(n);
-    }
-    benchmark::ClobberMemory();
-  }
-  Finish(state, b.file.SampleBytes());
-}
-
-void PluginRandom(benchmark::State& state, FileBench& b, uint32_t frames) {
-  size_t next = 0;
-  for (auto _ : state) {
-    for (uint32_t i = 0; i < kRandomRequests; ++i, next = (next + 1) % b.randomStarts.size()) {
-      const int32_t result =
-          b.pluginFile->Import(b.randomStarts[next], frames, b.randomPieces.pointers.data());
-      if (!Succeeded(state, result)) return;
-      benchmark::ClobberMemory();
-    }
-  }
-  Finish(state, uint64_t{kRandomRequests} * frames * b.file.frameBytes);
-}
-
-void SndfileRandom(benchmark::State& state, FileBench& b, uint32_t frames) {
-  size_t next = 0;
-  for (auto _ : state) {
-    for (uint32_t i = 0; i < kRandomRequests; ++i, next = (next + 1) % b.randomStarts.size()) {
-      if (sf_seek(b.sndfile, b.randomStarts[next], SEEK_SET) < 0 || !SndfileRead(b, frames)) {
-        return state.SkipWithError("libsndfile could not read");
+      if (write) {
+        const uint64_t frames = size / b.file.frameBytes;
+        for (uint64_t done = 0; done < frames;) {
+          const uint64_t into = (frame + done) % kRequestFrames;
+          const uint64_t n = std::min(frames - done, kRequestFrames - into);
+          // The fastest stores there are: the floats' bytes, whatever they hold.
+          for (float* channel : b.pieces.pointers) std::memset(channel + into, block[0], n * 4);
+          done += n;
+        }
+        frame += frames;
       }
-      Deinterleave(b.interleaved.data(), frames, b.file.channels, b.randomPieces.pointers, 0);
       benchmark::ClobberMemory();
     }
   }
-  Finish(state, uint64_t{kRandomRequests} * frames * b.file.frameBytes);
+  Finish(state, b.file.SampleBytes());
 }
 
-// One buffer of the largest file's size serves every whole read.
-std::vector<uint8_t>& WholeReadBuffer(uint64_t size) {
-  static std::vector<uint8_t> buffer;
-  if (buffer.size() < size) buffer.assign(size, 0);
-  return buffer;
+enum class Method { Plugin, Sndfile, SeekRead };
+constexpr const char* kMethodNames[] = {"plugin", "sndfile", "seekread"};
+
+void Short(benchmark::State& state, FileBench& b, uint32_t frames, const std::string& pattern,
+           Method method) {
+  const std::vector<int64_t>& starts = b.Starts(pattern, frames);
+  const size_t bytes = size_t{frames} * b.file.frameBytes;
+  std::vector<uint8_t> raw(bytes);
+  size_t next = 0;
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < kRandomRequests; ++i, next = (next + 1) % starts.size()) {
+      const int64_t start = starts[next];
+      if (method == Method::Plugin) {
+        const int32_t result = b.pluginFile->Import(start, frames, b.randomPieces.pointers.data());
+        if (!Succeeded(state, result)) return;
+      } else if (method == Method::Sndfile) {
+        if (sf_seek(b.sndfile, start, SEEK_SET) < 0 || !SndfileRead(b, frames)) {
+          return state.SkipWithError("libsndfile could not read");
+        }
+        Deinterleave(b.interleaved.data(), frames, b.file.channels, b.randomPieces.pointers, 0);
+      } else {
+        const auto offset = static_cast<off_t>(b.file.dataOffset + uint64_t(start) * b.file.frameBytes);
+        if (::lseek(b.fd, offset, SEEK_SET) < 0 ||
+            ::read(b.fd, raw.data(), bytes) != static_cast<ssize_t>(bytes)) {
+          return state.SkipWithError("read failed");
+        }
+      }
+      benchmark::ClobberMemory();
+    }
+  }
+  Finish(state, uint64_t{kRandomRequests} * bytes);
 }
 
 }  // namespace
@@ -161,7 +145,6 @@ FileBench::FileBench(const Format& fmt, AudioFile audio, const driver::PluginLib
       outputChannels(std::min(file.channels, 6u)),
       blockBytes(kBlockBytes / file.frameBytes * file.frameBytes),
       pieces(outputChannels, kRequestFrames),
-      whole(outputChannels, file.frames),
       randomPieces(outputChannels, kRandomFrames),
       interleaved(uint64_t{kRequestFrames} * file.channels) {
   if (plugin != nullptr) {
@@ -184,9 +167,24 @@ FileBench::FileBench(const Format& fmt, AudioFile audio, const driver::PluginLib
   fd = ::open(file.path.c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + file.path.string());
   std::mt19937_64 random(20240611);
-  std::uniform_int_distribution<int64_t> start(0,
-                                               static_cast<int64_t>(file.frames - kRandomFrames));
+  const auto last = static_cast<int64_t>(file.frames - kRandomFrames);
+  std::uniform_int_distribution<int64_t> start(0, last);
   for (int i = 0; i < 4096; ++i) randomStarts.push_back(start(random));
+  // Scrubbing: each request starts up to two of its lengths before or after
+  // the last one.
+  for (uint32_t frames : kRandomSizes) {
+    std::uniform_int_distribution<int64_t> step(-2 * int64_t{frames}, 2 * int64_t{frames});
+    std::vector<int64_t>& starts = scrubStarts.emplace_back();
+    int64_t at = last / 2;
+    for (int i = 0; i < 4096; ++i) starts.push_back(at = std::clamp<int64_t>(at + step(random), 0, last));
+  }
+}
+
+const std::vector<int64_t>& FileBench::Starts(const std::string& pattern, uint32_t frames) const {
+  if (pattern == "random") return randomStarts;
+  size_t size = 0;
+  while (kRandomSizes[size] != frames) ++size;
+  return scrubStarts[size];
 }
 
 FileBench::~FileBench() {
@@ -196,21 +194,22 @@ FileBench::~FileBench() {
 
 void AddReadBenchmarks(FileBench& b, BenchmarkList& list) {
   const std::string key = b.format.key + "/";
+  std::vector<Method> methods = {Method::Sndfile, Method::SeekRead};
   if (b.pluginFile) {
-    Add(list, key + "plugin_requests", PluginRequests, std::ref(b));
-    Add(list, key + "plugin_whole", PluginWhole, std::ref(b));
+    Add(list, key + "plugin", PluginRequests, std::ref(b));
+    methods.insert(methods.begin(), Method::Plugin);
+  }
+  Add(list, key + "sndfile", SndfileRequests, std::ref(b));
+  Add(list, key + "pread", ReadBlocks, std::ref(b), false);
+  Add(list, key + "floor", ReadBlocks, std::ref(b), true);
+  for (const std::string pattern : kPatterns) {
     for (uint32_t frames : kRandomSizes) {
-      Add(list, key + "plugin_random" + std::to_string(frames), PluginRandom, std::ref(b), frames);
+      for (Method method : methods) {
+        Add(list, key + kMethodNames[static_cast<int>(method)] + "_" + pattern + std::to_string(frames),
+            Short, std::ref(b), frames, pattern, method);
+      }
     }
   }
-  Add(list, key + "sndfile_requests", SndfileRequests, std::ref(b), false);
-  Add(list, key + "sndfile_whole", SndfileRequests, std::ref(b), true);
-  for (uint32_t frames : kRandomSizes) {
-    Add(list, key + "sndfile_random" + std::to_string(frames), SndfileRandom, std::ref(b), frames);
-  }
-  Add(list, key + "read_blocks", ReadBlocks, std::ref(b));
-  Add(list, key + "read_whole", ReadWhole, std::ref(b),
-           std::ref(WholeReadBuffer(b.file.SampleBytes())));
 }
 
 uint64_t CountMismatches(FileBench& b) {

@@ -1,6 +1,10 @@
 // The reading benchmarks of one file, side by side: the plug-in, libsndfile
-// with a deinterleave into the same buffers, and the bare cost of reading the
-// stored bytes.
+// with a deinterleave into the same buffers, and the read pattern alone. A
+// whole import goes in requests of 65536 frames beside a bare pread of the
+// plug-in's blocks and the floor, that read plus writing the output floats;
+// short requests go at uniformly drawn frames and scrubbing (each a little
+// before or after the last) beside a bare seek and read of exactly the
+// bytes they need.
 #pragma once
 
 #include "bench/bench_files.h"
@@ -17,10 +21,13 @@
 namespace bench {
 
 inline constexpr uint32_t kRequestFrames = 65536;
-// Random requests: their sizes, and the requests of one iteration.
+// Short requests: their sizes, and the requests of one iteration.
 inline constexpr uint32_t kRandomSizes[] = {64, 256, 1024, 4096};
 inline constexpr uint32_t kRandomFrames = 4096;  // the largest
 inline constexpr uint32_t kRandomRequests = 256;
+// Where short requests start: "random" uniformly drawn, "scrub" each a
+// little after or before the last.
+inline constexpr const char* kPatterns[] = {"random", "scrub"};
 
 // Per-channel float buffers, the way a host hands them over.
 struct ChannelBuffers {
@@ -36,6 +43,9 @@ struct FileBench {
   FileBench(const FileBench&) = delete;
   FileBench& operator=(const FileBench&) = delete;
 
+  // The start frames of `pattern` for requests of `frames` frames.
+  const std::vector<int64_t>& Starts(const std::string& pattern, uint32_t frames) const;
+
   Format format;
   AudioFile file;
   uint32_t outputChannels;                 // delivered: at most six
@@ -44,13 +54,15 @@ struct FileBench {
   SNDFILE* sndfile = nullptr;
   int fd = -1;
   ChannelBuffers pieces;           // one request of kRequestFrames
-  ChannelBuffers whole;            // the whole file
-  ChannelBuffers randomPieces;     // one random request, of kRandomFrames at most
+  ChannelBuffers randomPieces;     // one short request, of kRandomFrames at most
   std::vector<float> interleaved;  // libsndfile's side of one request
   std::vector<int64_t> randomStarts;
+  std::vector<std::vector<int64_t>> scrubStarts;  // one list per size of kRandomSizes
 };
 
-// Adds the benchmarks of `bench`, named "<key>/<what>".
+// Adds the benchmarks of `bench`, named "<key>/<what>": plugin, sndfile,
+// pread, floor, and <method>_<pattern><frames> for plugin, sndfile and
+// seekread.
 void AddReadBenchmarks(FileBench& bench, BenchmarkList& list);
 
 // Compares the plug-in's whole-file delivery with libsndfile's reading;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -10,33 +11,37 @@ struct Goal {
   const char* key;
   const char* plugin;   // the plug-in's benchmark
   const char* against;  // the benchmark it is compared with
-  double ratio;
+  double ratio;         // the least plug-in / other speed
 };
 
-// What the plug-in should reach: whole imports in requests of 65536 frames,
-// and random requests, beside libsndfile; whole imports beside a bare read.
-constexpr Goal kGoals[] = {
-    {"i16x2", "plugin_requests", "sndfile_requests", 4.0},
-    {"i24x2", "plugin_requests", "sndfile_requests", 3.5},
-    {"i32x2", "plugin_requests", "sndfile_requests", 3.0},
-    {"f32x2", "plugin_requests", "sndfile_requests", 3.0},
-    {"i8x1", "plugin_requests", "sndfile_requests", 6.0},
-    {"i24x8", "plugin_requests", "sndfile_requests", 2.7},
-    {"i16x2", "plugin_requests", "read_blocks", 0.6},
-    {"i16x2", "plugin_random256", "sndfile_random256", 1.3},
-    {"i16x2", "plugin_random1024", "sndfile_random1024", 1.8},
-    {"i16x2", "plugin_random4096", "sndfile_random4096", 3.0},
-    {"i24x2", "plugin_random256", "sndfile_random256", 1.3},
-    {"i24x2", "plugin_random1024", "sndfile_random1024", 1.8},
-    {"i24x2", "plugin_random4096", "sndfile_random4096", 3.0},
-    {"f32x2", "plugin_random256", "sndfile_random256", 1.3},
-    {"f32x2", "plugin_random1024", "sndfile_random1024", 1.8},
-    {"f32x2", "plugin_random4096", "sndfile_random4096", 3.0},
-    {"i24x8", "plugin_random256", "sndfile_random256", 1.3},
-    {"i24x8", "plugin_random1024", "sndfile_random1024", 1.8},
-    {"i24x8", "plugin_random4096", "sndfile_random4096", 3.0},
-    {"i8x1", "plugin_random256", "sndfile_random256", 1.0},
-};
+constexpr const char* kStereo[] = {"i16x2", "i24x2", "i32x2", "f32x2"};
+
+// What the plug-in should reach, each a median of the ratios of speeds
+// within a round: whole imports beside the bare pread of the same blocks and
+// beside libsndfile, short requests beside libsndfile and the bare seek and
+// read of the bytes they need.
+std::vector<Goal> Goals() {
+  std::vector<Goal> goals = {
+      {"i16x2", "plugin", "pread", 0.70}, {"i24x2", "plugin", "pread", 0.72},
+      {"i32x2", "plugin", "pread", 0.75}, {"f32x2", "plugin", "pread", 0.75},
+      {"i8x1", "plugin", "pread", 0.58},  {"i24x8", "plugin", "pread", 0.72},
+  };
+  for (const char* key : {"i16x2", "i24x2", "i32x2", "f32x2", "i8x1", "i24x8"}) {
+    goals.push_back({key, "plugin", "sndfile", 2.5});
+    goals.push_back({key, "plugin_random64", "sndfile_random64", 1.0});
+  }
+  for (const char* key : kStereo) {
+    goals.push_back({key, "plugin_random256", "sndfile_random256", 1.4});
+    // Within 1.15 times the time of the bare seek and read.
+    goals.push_back({key, "plugin_random256", "seekread_random256", 1 / 1.15});
+    goals.push_back({key, "plugin_random1024", "sndfile_random1024", 1.9});
+    goals.push_back({key, "plugin_random4096", "sndfile_random4096", 3.0});
+  }
+  goals.push_back({"i8x1", "plugin_random256", "sndfile_random256", 1.2});
+  goals.push_back({"i24x8", "plugin_random256", "sndfile_random256", 4.0});
+  goals.push_back({"i24x8", "plugin_random4096", "sndfile_random4096", 3.5});
+  return goals;
+}
 
 void PrintRate(const Results& results, const std::string& name, const char* label) {
   if (!results.Has(name)) {
@@ -59,12 +64,34 @@ void PrintRatio(const Results& results, const std::string& a, const std::string&
   std::printf("    %-44s %9.2fx       [%.2f .. %.2f]\n", label, r.median, r.low, r.high);
 }
 
+std::string Cell(const Spread& s, const char* format) {
+  char cell[64];
+  std::snprintf(cell, sizeof cell, format, s.median, s.low, s.high);
+  return cell;
+}
+
+// MB/s, and the median [quartiles] of the ratios to `base` within a round.
+void PrintSequential(const Results& results, const std::string& k, const char* what,
+                     const char* label) {
+  const std::string name = k + what;
+  if (!results.Has(name)) {
+    const auto error = results.Errors().find(name);
+    std::printf("    %-40s %s\n", label,
+                error != results.Errors().end() ? error->second.c_str() : "not run");
+    return;
+  }
+  std::printf("    %-40s %6.0f MB/s   %-20s %-20s %s\n", label, results.Rate(name).median,
+              Cell(results.Ratio(name, k + "pread"), "%.2f [%.2f .. %.2f]").c_str(),
+              Cell(results.Ratio(name, k + "floor"), "%.2f [%.2f .. %.2f]").c_str(),
+              Cell(results.Ratio(name, k + "sndfile"), "%.2f").c_str());
+}
+
 }  // namespace
 
 void PrintReadSummary(const Results& results,
                       const std::vector<std::unique_ptr<FileBench>>& files) {
-  std::printf("\nThroughput in MB/s of stored sample bytes (10^6 bytes/s): median [quartiles]\n");
-  std::printf("Ratios: median [quartiles] of the ratios within each round\n");
+  std::printf("\nMedians over the rounds; ratios are medians [quartiles] of the ratios of speeds\n"
+              "within a round (every method once a round, the order rotated each round)\n");
   for (const auto& file : files) {
     const std::string k = file->format.key + "/";
     std::printf("\n%s (%s): %llu frames, %.1f MB of samples, %u of %u channels delivered\n",
@@ -72,37 +99,40 @@ void PrintReadSummary(const Results& results,
                 static_cast<unsigned long long>(file->file.frames),
                 static_cast<double>(file->file.SampleBytes()) / 1e6, file->outputChannels,
                 file->file.channels);
-    PrintRate(results, k + "plugin_requests", "plug-in, requests of 65536 frames");
-    PrintRate(results, k + "plugin_whole", "plug-in, one request for the whole file");
-    PrintRate(results, k + "sndfile_requests", "libsndfile, requests of 65536 frames");
-    PrintRate(results, k + "sndfile_whole", "libsndfile, into whole-file buffers");
-    PrintRate(results, k + "read_blocks", "read only, one seek+read per block");
-    PrintRate(results, k + "read_whole", "read only, one read of the whole file");
-    PrintRatio(results, k + "plugin_requests", k + "sndfile_requests",
-               "plug-in / libsndfile, requests of 65536");
-    PrintRatio(results, k + "plugin_whole", k + "sndfile_whole",
-               "plug-in / libsndfile, whole file");
-    PrintRatio(results, k + "plugin_requests", k + "read_blocks",
-               "plug-in requests / read per block");
-    PrintRatio(results, k + "plugin_whole", k + "read_whole", "plug-in whole / one read");
-    std::printf("    random requests    plug-in MB/s  libsndfile MB/s   plug-in / libsndfile\n");
-    for (uint32_t frames : kRandomSizes) {
-      const std::string size = std::to_string(frames);
-      const std::string plugin = k + "plugin_random" + size;
-      const std::string sndfile = k + "sndfile_random" + size;
-      const Spread r = results.Ratio(plugin, sndfile);
-      if (!results.Has(plugin) || !results.Has(sndfile) || r.count == 0) {
-        std::printf("    %5u frames       not measured\n", frames);
-        continue;
+    std::printf("    whole file, requests of 65536 frames   speed         / bare pread"
+                "           / floor                / libsndfile\n");
+    PrintSequential(results, k, "plugin", "plug-in");
+    PrintSequential(results, k, "sndfile", "libsndfile");
+    PrintSequential(results, k, "floor", "floor: pread + writing the floats");
+    PrintSequential(results, k, "pread", "bare pread of the plug-in's blocks");
+    std::printf("    short requests, ns per request     plug-in  libsndfile  seek+read"
+                "   plug-in / libsndfile   plug-in / seek+read (time)\n");
+    for (const std::string pattern : kPatterns) {
+      for (uint32_t frames : kRandomSizes) {
+        const std::string size = pattern + std::to_string(frames);
+        const std::string plugin = k + "plugin_" + size;
+        const std::string sndfile = k + "sndfile_" + size;
+        const std::string bare = k + "seekread_" + size;
+        if (!results.Has(plugin) || !results.Has(bare)) {
+          std::printf("    %-6s %5u frames               not measured\n", pattern.c_str(), frames);
+          continue;
+        }
+        // MB/s of the bytes a request needs into ns per request; the time
+        // ratio plug-in / seek+read is the ratio of speeds the other way.
+        const double bytes = static_cast<double>(frames) * file->file.frameBytes;
+        const auto ns = [&](const std::string& name) {
+          return results.Has(name) ? bytes * 1e3 / results.Rate(name).median : 0.0;
+        };
+        std::printf("    %-6s %5u frames           %8.0f  %10.0f  %9.0f   %-22s %s\n",
+                    pattern.c_str(), frames, ns(plugin), ns(sndfile), ns(bare),
+                    Cell(results.Ratio(plugin, sndfile), "%.2f [%.2f .. %.2f]").c_str(),
+                    Cell(results.Ratio(bare, plugin), "%.2f [%.2f .. %.2f]").c_str());
       }
-      std::printf("    %5u frames       %9.0f     %9.0f         %5.2fx [%.2f .. %.2f]\n", frames,
-                  results.Rate(plugin).median, results.Rate(sndfile).median, r.median, r.low,
-                  r.high);
     }
   }
 
-  std::printf("\nGoals: medians of the ratios within a round\n");
-  for (const Goal& goal : kGoals) {
+  std::printf("\nGoals: medians of the ratios of speeds within a round\n");
+  for (const Goal& goal : Goals()) {
     const std::string k = std::string(goal.key) + "/";
     const Spread r = results.Ratio(k + goal.plugin, k + goal.against);
     if (r.count == 0) {

@@ -3,11 +3,11 @@
 # builds both, has sox write one file per format, then times both with
 # dz_read_timing in rounds, taking turns, and prints per file and way of
 # reading the medians (millions of frames per second) and the median of the
-# ratios Windows / Linux within a round. --rounds=N (default 5),
+# ratios Windows / Linux within a round. --rounds=N (default 10),
 # --seconds=S of audio at 48 kHz per file (default 120).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-rounds=5
+rounds=10
 seconds=120
 for arg in "$@"; do
   case "$arg" in
