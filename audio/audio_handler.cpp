@@ -22,6 +22,7 @@ void AudioHandler::SetUpBlocks(const aiff::CommChunk& comm) {
   // than a block leaves a block of no frames.
   blockFrames = kBlockBytes / comm.frameBytes;
   blockSamples = blockFrames * sourceChannels;
+  fullBlockFrames = blockFrames;
   converter = ConverterFor(sampleType, sourceChannels);
   if (converter.sampleBytes != bytesPerSample) converter = {};
   headerRead = true;

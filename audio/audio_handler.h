@@ -52,6 +52,9 @@ struct AudioHandler {
   ReadFramesFn readFrames = nullptr;
   uint32_t maxOutputChannels;
   std::vector<uint8_t> rawBlock;
+  // The frames of a full block, blockSamples / sourceChannels, as many as
+  // rawBlock holds: what a sequential load reads.
+  uint32_t fullBlockFrames = 0;
   // Whether the header was read to its end, so that blocks can be loaded.
   bool headerRead = false;
   // The conversion of the stored frames, chosen with the blocks; empty for a

@@ -27,7 +27,7 @@ void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int
   const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
   if (!handler.blockLoaded || frameBytes == 0 || nextFrame < handler.blockStart) return;
   // Frames the block holds, never more than rawBlock has room for.
-  const uint64_t held = std::min<uint64_t>(handler.blockFrames, handler.rawBlock.size() / frameBytes);
+  const uint64_t held = std::min(handler.blockFrames, handler.fullBlockFrames);
   const uint64_t offset =
       static_cast<uint64_t>(nextFrame) - static_cast<uint64_t>(handler.blockStart);
   if (offset >= held) return;

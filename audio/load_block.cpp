@@ -28,10 +28,7 @@ int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
   if (frameBytes == 0) return ToInt(Result::NoFramesRead);
   if (handler.readFrames == nullptr) return ToInt(Result::SeekFailed);
 
-  // Never more frames than rawBlock holds, whatever the geometry says.
-  const auto fullBlock = static_cast<uint32_t>(std::min<uint64_t>(
-      handler.blockSamples / handler.sourceChannels, handler.rawBlock.size() / frameBytes));
-  const uint32_t framesWanted = FramesToRead(framesNeeded, frameBytes, fullBlock);
+  const uint32_t framesWanted = FramesToRead(framesNeeded, frameBytes, handler.fullBlockFrames);
   uint32_t delivered = 0;
   const int32_t result = handler.readFrames(file, handler, startFrame, framesWanted,
                                             handler.rawBlock.data(), delivered);

@@ -51,6 +51,7 @@ int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t
     bytesRead += std::min(got, wanted - bytesRead);
   }
   // An incomplete last frame is not delivered.
-  framesDelivered = static_cast<uint32_t>(bytesRead / frameBytes);
+  framesDelivered =
+      bytesRead == wanted ? framesWanted : static_cast<uint32_t>(bytesRead / frameBytes);
   return 0;
 }
