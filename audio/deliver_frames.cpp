@@ -15,6 +15,18 @@ bool Readable(const AudioHandler& handler) {
          handler.totalFrames >= 0 && handler.converter;
 }
 
+// Whether `frame` lies within a read granule of the current block, as the
+// requests of a host that scrubs do.
+bool NearTheBlock(const AudioHandler& handler, int64_t frame) {
+  if (!handler.blockLoaded || frame < 0 || handler.blockStart < 0) return false;
+  const uint64_t at = static_cast<uint64_t>(frame);
+  const uint64_t from = static_cast<uint64_t>(handler.blockStart);
+  const uint64_t to = from + handler.blockFrames;
+  const uint64_t away = at < from ? from - at : at > to ? at - to : 0;
+  const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
+  return away <= kReadGranule && away * frameBytes <= kReadGranule;
+}
+
 }  // namespace
 
 Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
@@ -31,15 +43,21 @@ Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
   uint32_t framesLeft = reachesEnd ? static_cast<uint32_t>(framesToEnd) : frameCount;
 
   // Sequential reading, and a request that goes on where the last one ended
-  // (before any, at the first frame), read full blocks; any other request
-  // reads only what it needs, so that short requests anywhere cost little.
+  // (before any, at the first frame), read full blocks. Any other request
+  // reads only what it needs, exactly, so that short requests anywhere cost
+  // their seek and read and little else; near the current block, as when
+  // the host scrubs, rounded up to the read granule, so that the next nearby
+  // request may find its frames in the block.
   const bool onward =
       access == Access::Sequential || frame == std::max<int64_t>(handler.position, 0);
   uint32_t framesWritten = 0;
   while (framesLeft != 0) {
     CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
     if (framesLeft == 0) break;
-    const int32_t loaded = LoadBlock(handler, frame, file, onward ? kFullBlock : framesLeft);
+    const int32_t loaded =
+        onward ? LoadBlock(handler, frame, file)
+               : LoadBlock(handler, frame, file, framesLeft,
+                           NearTheBlock(handler, frame) ? kReadGranule : 1);
     if (loaded != 0) return ToResult(loaded);
   }
 

@@ -17,6 +17,7 @@ enum class Access { Request, Sequential };
 // frame delivered. AudioRequestRejected for a handler whose header was not
 // read whole or a start past the end; a failed load's answer unchanged.
 // Sequential access, and a request that goes on where the last one ended,
-// read full blocks; any other request reads only the frames it needs.
+// read full blocks; any other request reads only the frames it needs,
+// rounded up to the read granule near the current block.
 Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
                      uint32_t frameCount, float* const* buffers, Access access);

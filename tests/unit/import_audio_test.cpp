@@ -150,9 +150,10 @@ TEST_F(Delivery, ARequestAcrossTheBlockSeamUsesTheCurrentBlockThenLoadsAtTheFirs
   ExpectFrames(fourth, 0, 10, F - 5, [](uint32_t b) { return b; });
 }
 
-// A request that does not go on where the last one ended reads only what it
-// needs, rounded up to 1024 bytes; one that goes on reads full blocks. Frames
-// the block holds are never read again.
+// A request that does not go on where the last one ended reads exactly the
+// frames it needs, or near the current block (within 1024 bytes of it) those
+// rounded up to 1024 bytes; one that goes on reads full blocks. Frames the
+// block holds are never read again.
 static_assert(kReadGranule == 1024, "the steps below count frames in 1024 bytes");
 TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) {
   // 2 channels of 24 bits: 6-byte frames, 170 frames in 1024 bytes, 5461 in a block.
@@ -184,15 +185,15 @@ TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) 
     std::vector<uint32_t> sizes;  // and the frames they ask for
   };
   const Step steps[] = {
-      {12000, 100, {12000}, {170}},
+      {12000, 100, {12000}, {100}},     // no block yet: exactly the frames
       {12050, 50, {}, {}},              // inside the held frames
-      {12140, 100, {12170}, {170}},     // straddles their end
-      {-1, 1000, {12340}, {5461}},      // goes on: a full block
-      {-1, 6000, {17801}, {5461}},
-      {100, 1, {100}, {170}},
-      {99, 2, {99}, {170}},             // one frame before the block
+      {12080, 100, {12100}, {170}},     // straddles their end: the rest, rounded up
+      {-1, 1000, {12270}, {5461}},      // goes on: a full block
+      {-1, 6000, {17731}, {5461}},
+      {100, 1, {100}, {1}},             // far from the block: exactly the frame
+      {99, 2, {99}, {170}},             // one frame before the block: rounded up
       {5000, 7000, {5000, 10461}, {5461, 1706}},
-      {29990, 50, {29990}, {170}},      // past the end: the file ends the read
+      {29990, 50, {29990}, {10}},       // past the end: the frames up to it
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "start " << step.start << " count " << step.count);
@@ -433,9 +434,10 @@ TEST_F(Sequential, ReadsFullBlocksAfterRequestsElsewhere) {
   ChannelBuffers second(2, 100);
   ASSERT_EQ(Read(file, 100, second), 0);
   ExpectFrames(second, 0, 100, 100, [](uint32_t b) { return b; });
-  // 8-byte frames: 4096 in a full block, 128 in 1024 bytes.
+  // 8-byte frames: 4096 in a full block; the request far from it reads its
+  // frames alone.
   EXPECT_EQ(loadStarts, (std::vector<int64_t>{0, 15000, 100}));
-  EXPECT_EQ(loadSizes, (std::vector<uint32_t>{4096, 128, 4096}));
+  EXPECT_EQ(loadSizes, (std::vector<uint32_t>{4096, 10, 4096}));
 }
 
 TEST_F(Sequential, AfterTheEndEveryReadDeliversZeros) {
