@@ -96,7 +96,8 @@ void KernelBenchmarks::Add(BenchmarkList& list) {
     for (SimdLevel level : kLevels) {
       if (!SimdLevelRuns(level)) continue;
       const SampleType type = TypeOf(d->format);
-      bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d), ConverterFor(type, 1, level));
+      bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d),
+                 ConverterFor(type, 1, level));
       bench::Add(list, Key(*d, level) + "convert", Convert, std::ref(*d),
                  ConverterFor(type, d->format.channels, level));
     }
@@ -105,7 +106,7 @@ void KernelBenchmarks::Add(BenchmarkList& list) {
 
 void KernelBenchmarks::PrintSummary(const Results& results) const {
   std::printf("\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
-  std::printf("(decode: to interleaved floats; convert: into the delivered channels' buffers)\n");
+  std::printf("(decode: the frames of one channel; convert: every delivered channel)\n");
   std::printf("    %-22s %-24s %-24s %-24s\n", "", "scalar", "sse2", "avx2");
   for (const auto& d : data_) {
     for (const char* what : {"decode", "convert"}) {

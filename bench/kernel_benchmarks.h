@@ -1,6 +1,7 @@
 // The conversions alone, at every SIMD level that runs here: one block of
-// stored frames decoded into interleaved floats, and converted straight into
-// the delivered channels' buffers, both from and to memory in the cache.
+// stored samples converted as the frames of one channel, and its frames
+// converted straight into the delivered channels' buffers, both from and to
+// memory in the cache.
 #pragma once
 
 #include "bench/bench_files.h"

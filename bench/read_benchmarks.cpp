@@ -88,7 +88,9 @@ void ReadBlocks(benchmark::State& state, FileBench& b, bool write) {
           const uint64_t into = (frame + done) % kRequestFrames;
           const uint64_t n = std::min(frames - done, kRequestFrames - into);
           // The fastest stores there are: the floats' bytes, whatever they hold.
-          for (float* channel : b.pieces.pointers) std::memset(channel + into, block[0], n * 4);
+          for (float* channel : b.pieces.pointers) {
+            std::memset(channel + into, block[0], n * sizeof(float));
+          }
           done += n;
         }
         frame += frames;
@@ -120,7 +122,8 @@ void Short(benchmark::State& state, FileBench& b, uint32_t frames, const std::st
         }
         Deinterleave(b.interleaved.data(), frames, b.file.channels, b.randomPieces.pointers, 0);
       } else {
-        const auto offset = static_cast<off_t>(b.file.dataOffset + uint64_t(start) * b.file.frameBytes);
+        const uint64_t at = b.file.dataOffset + static_cast<uint64_t>(start) * b.file.frameBytes;
+        const auto offset = static_cast<off_t>(at);
         if (::lseek(b.fd, offset, SEEK_SET) < 0 ||
             ::read(b.fd, raw.data(), bytes) != static_cast<ssize_t>(bytes)) {
           return state.SkipWithError("read failed");
@@ -176,7 +179,9 @@ FileBench::FileBench(const Format& fmt, AudioFile audio, const driver::PluginLib
     std::uniform_int_distribution<int64_t> step(-2 * int64_t{frames}, 2 * int64_t{frames});
     std::vector<int64_t>& starts = scrubStarts.emplace_back();
     int64_t at = last / 2;
-    for (int i = 0; i < 4096; ++i) starts.push_back(at = std::clamp<int64_t>(at + step(random), 0, last));
+    for (int i = 0; i < 4096; ++i) {
+      starts.push_back(at = std::clamp<int64_t>(at + step(random), 0, last));
+    }
   }
 }
 
@@ -205,8 +210,9 @@ void AddReadBenchmarks(FileBench& b, BenchmarkList& list) {
   for (const std::string pattern : kPatterns) {
     for (uint32_t frames : kRandomSizes) {
       for (Method method : methods) {
-        Add(list, key + kMethodNames[static_cast<int>(method)] + "_" + pattern + std::to_string(frames),
-            Short, std::ref(b), frames, pattern, method);
+        const std::string name = kMethodNames[static_cast<int>(method)];
+        Add(list, key + name + "_" + pattern + std::to_string(frames), Short, std::ref(b), frames,
+            pattern, method);
       }
     }
   }
