@@ -90,7 +90,8 @@ TEST(Info, TextChunksCommentsMarkersInstrumentAndId3) {
   EXPECT_EQ(file.at("instrument").at("baseNote"), 60);
   EXPECT_EQ(file.at("instrument").at("sustainLoop"),
             json::parse(R"({"playMode": 1, "beginMarker": 1, "endMarker": 2})"));
-  EXPECT_EQ(file.at("id3"), json::parse(R"({"offset": 256, "size": 10})"));
+  EXPECT_EQ(file.at("id3").at("offset"), 256);
+  EXPECT_EQ(file.at("id3").at("size"), 10);
   ASSERT_EQ(file.at("chunks").size(), 11u);
   EXPECT_EQ(file.at("chunks")[6], json::parse(R"({"id": "COMT", "offset": 128, "size": 54})"));
   EXPECT_FALSE(file.contains("levels"));  // --no-levels

@@ -4,6 +4,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/compression.h"
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/reading/header_survey.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/reading/aiff_metadata.h"
@@ -12,6 +13,8 @@
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/reading/levels.h"
 #include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/tags/id3_text.h"
+#include "tools/hvxhost/tags/mac_roman.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
@@ -62,6 +65,8 @@ struct FileReport {
   std::optional<uint64_t> fileSize;
   FileHeader header;
   AiffMetadata metadata;
+  std::vector<HeaderWarning> headerWarnings;
+  std::optional<Id3Text> id3;
   bool imported = false;
   FileInfo info;  // channels: every channel of the file
   uint32_t deliveredTogether = 0;
@@ -79,8 +84,10 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
     if (!error) report.fileSize = size;
+    if (const auto survey = TrySurveyHeader(path)) report.headerWarnings = survey->warnings;
     try {
       report.metadata = ReadAiffMetadata(path);
+      if (report.metadata.id3) report.id3 = ReadId3Text(path);
     } catch (const Failure&) {
       // The header's reason already says why the file cannot be read.
     }
@@ -167,7 +174,10 @@ const char* TextLabel(const std::string& id) {
   return "annotation";
 }
 
-std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+// Text from the file: Mac Roman where it is not UTF-8, as older Mac writers
+// stored it.
+std::string Quoted(const std::string& text) { return "\"" + Printable(TextAsUtf8(text)) + "\""; }
+std::string Decoded(const std::string& text) { return TextAsUtf8(text); }
 
 std::string IsoTime(uint32_t stamp) {
   std::string text = MacTimeStamp(stamp);
@@ -192,7 +202,7 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     out << "\n";
     if (const std::string& stored = header.storedCompressionName;
         !stored.empty() && stored != aiff::CompressionName(Compression(header).value_or(0))) {
-      out << "  named        " << Quoted(stored) << " in the file\n";
+      out << "  named        \"" << Printable(stored) << "\" in the file\n";
     }
   }
   if (!report.error.empty()) {
@@ -228,6 +238,9 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     out << "  frames       " << header.frames << "\n";
   }
   if (header.truncated()) out << "  " << header.TruncationText() << "\n";
+  for (const HeaderWarning& warning : report.headerWarnings) {
+    out << "  warning      " << warning.text << "\n";
+  }
 
   const AiffMetadata& m = report.metadata;
   for (const TextChunk& text : m.texts) {
@@ -260,8 +273,21 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
       out << "\n";
     }
   }
-  if (m.id3)
-    out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset << "\n";
+  if (m.id3) {
+    out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset;
+    if (!Id3TextAvailable()) out << " (its text not shown: " << Id3TextUnavailable() << ")";
+    out << "\n";
+  }
+  if (report.id3) {
+    for (const auto& [label, text] : {std::pair{"ID3 title    ", &report.id3->title},
+                                      std::pair{"ID3 artist   ", &report.id3->artist},
+                                      std::pair{"ID3 album    ", &report.id3->album},
+                                      std::pair{"ID3 year     ", &report.id3->year},
+                                      std::pair{"ID3 comment  ", &report.id3->comment},
+                                      std::pair{"ID3 encoder  ", &report.id3->encoder}}) {
+      if (!text->empty()) out << "  " << label << "\"" << Printable(*text) << "\"\n";
+    }
+  }
   for (size_t c = 0; c < report.levels.size(); ++c) {
     const ChannelLevel& level = report.levels[c];
     out << "  channel " << c + 1 << (c + 1 < 10 ? "    " : "   ") << "peak " << Decibels(level.peak)
@@ -311,12 +337,13 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
     json["duration"] = ClockTime(Seconds(report, frames));
     json["deliveredTogether"] = report.deliveredTogether;
   }
+  json["headerWarnings"] = ToJson(report.headerWarnings);
   json["truncated"] = header.truncated();
   if (header.truncated()) json["framesPresent"] = header.framesPresent;
 
   Json texts = Json::array();
   for (const TextChunk& text : m.texts) {
-    texts.push_back({{"chunk", text.id}, {"text", Utf8Text(text.text)}});
+    texts.push_back({{"chunk", text.id}, {"text", Decoded(text.text)}});
   }
   json["texts"] = texts;
   Json comments = Json::array();
@@ -324,13 +351,13 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
     comments.push_back({{"time", IsoTime(comment.timeStamp)},
                         {"timeStamp", comment.timeStamp},
                         {"marker", comment.marker},
-                        {"text", Utf8Text(comment.text)}});
+                        {"text", Decoded(comment.text)}});
   }
   json["comments"] = comments;
   Json markers = Json::array();
   for (const Marker& marker : m.markers) {
     markers.push_back(
-        {{"id", marker.id}, {"position", marker.position}, {"name", Utf8Text(marker.name)}});
+        {{"id", marker.id}, {"position", marker.position}, {"name", Decoded(marker.name)}});
   }
   json["markers"] = markers;
   if (m.instrument) {
@@ -351,7 +378,17 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
   } else {
     json["instrument"] = nullptr;
   }
-  json["id3"] = m.id3 ? Json{{"offset", m.id3->offset}, {"size", m.id3->size}} : Json(nullptr);
+  if (m.id3) {
+    json["id3"] = {{"offset", m.id3->offset}, {"size", m.id3->size}};
+    if (report.id3) {
+      json["id3"]["text"] = ToJson(*report.id3);
+    } else {
+      json["id3"]["text"] = nullptr;
+      if (!Id3TextAvailable()) json["id3"]["textUnavailable"] = Id3TextUnavailable();
+    }
+  } else {
+    json["id3"] = nullptr;
+  }
   if (options.chunks) {
     Json chunks = Json::array();
     for (const ChunkEntry& chunk : m.chunks) {

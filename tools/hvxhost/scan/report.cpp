@@ -129,6 +129,9 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
           << "\" in the file\n";
     }
     for (const std::string& warning : record.warnings) out << indent << "note: " << warning << "\n";
+    for (const HeaderWarning& warning : record.headerWarnings) {
+      out << indent << "header: " << warning.text << "\n";
+    }
     if (record.identical && !*record.identical) out << indent << record.verifyText << "\n";
   }
 

@@ -78,6 +78,12 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   }
   const FileHeader header = ReadFileHeader(entry.path);
   TakeHeader(record, header);
+  if (header.formType != 0) {
+    if (const auto survey = TrySurveyHeader(entry.path)) {
+      record.headerWarnings = survey->warnings;
+      if (HasId3Chunk(*survey)) record.id3 = ReadId3Text(entry.path);
+    }
+  }
   if (!header.opened) {
     record.reason = header.problem;
     return record;
@@ -156,6 +162,8 @@ nlohmann::ordered_json ToJson(const ScanRecord& record) {
   json["selector"] = record.selector;
   json["reason"] = record.reason;
   json["warnings"] = record.warnings;
+  json["headerWarnings"] = ToJson(record.headerWarnings);
+  json["id3"] = record.id3 ? ToJson(*record.id3) : nlohmann::ordered_json(nullptr);
   json["format"] = record.format;
   Put(json, "channels", record.channels);
   Put(json, "channelsDeliveredTogether", record.deliveredTogether);
@@ -186,6 +194,10 @@ ScanRecord RecordFromJson(const nlohmann::json& json) {
   record.selector = json.at("selector").get<std::string>();
   record.reason = json.at("reason").get<std::string>();
   record.warnings = json.at("warnings").get<std::vector<std::string>>();
+  record.headerWarnings = HeaderWarningsFromJson(json.at("headerWarnings"));
+  if (const auto id3 = json.find("id3"); id3 != json.end() && !id3->is_null()) {
+    record.id3 = Id3TextFromJson(*id3);
+  }
   record.format = json.at("format").get<std::string>();
   record.channels = Take<int32_t>(json, "channels");
   record.deliveredTogether = Take<uint32_t>(json, "channelsDeliveredTogether");

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/reading/header_survey.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/tags/id3_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,8 @@ struct ScanRecord {
   std::string selector;           // the call that answered it
   std::string reason;             // plain words, empty when it imports
   std::vector<std::string> warnings;
+  std::vector<HeaderWarning> headerWarnings;  // what is inconsistent in the header
+  std::optional<Id3Text> id3;                 // the ID3 chunk's text, where TagLib reads it
   std::string format;                         // "AIFF" or "AIFF-C"; empty when the file is none
   std::optional<int32_t> channels;            // stored
   std::optional<uint32_t> deliveredTogether;  // by the plug-in
