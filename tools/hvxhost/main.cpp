@@ -21,6 +21,7 @@ constexpr Command kCommands[] = {
     {"waveform", "an SVG or PNG picture of the decoded audio", RunWaveform},
     {"verify", "the plug-in's samples compared with libsndfile's", RunVerify},
     {"scan", "which files under folders the plug-in imports, and why not the others", RunScan},
+    {"mend", "copies the plug-in imports of refused files, every other chunk kept", RunMend},
 };
 
 void PrintUsage(std::ostream& out) {

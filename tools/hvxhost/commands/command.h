@@ -34,6 +34,7 @@ int RunTrim(Arguments args);
 int RunWaveform(Arguments args);
 int RunVerify(Arguments args);
 int RunScan(Arguments args);
+int RunMend(Arguments args);
 
 // Parses a command's arguments with its options and --plugin; checks the
 // number of positional arguments. For --help prints `usage`, then the

@@ -51,6 +51,10 @@ void InstallHandlers() {
 #ifdef SIGHUP
     std::signal(SIGHUP, OnSignal);
 #endif
+#ifdef SIGXFSZ
+    // A limit on the size of files written ends the process mid-write.
+    std::signal(SIGXFSZ, OnSignal);
+#endif
     return true;
   }();
   (void)installed;

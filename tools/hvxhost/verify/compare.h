@@ -12,10 +12,15 @@ namespace hvxhost {
 bool VerifyAvailable();
 inline constexpr const char* kVerifyUnavailable =
     "verify is not available: this build of hvxhost has no libsndfile to compare with";
+// Whether libsndfile opens the file at `path`.
+bool LibsndfileReads(const std::string& path);
 
 // "identical, ..." or the first difference, with `same` telling which; a
-// Failure when either side cannot read the file.
+// Failure when either side cannot read the file. libsndfile reads
+// `referencePath` where one is given (a mended copy is compared with its
+// source), else `path`.
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
-                                 uint32_t requestFrames, bool& same);
+                                 uint32_t requestFrames, bool& same,
+                                 const std::string& referencePath = "");
 
 }  // namespace hvxhost

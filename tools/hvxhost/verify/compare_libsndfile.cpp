@@ -84,9 +84,17 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
 
 bool VerifyAvailable() { return true; }
 
+bool LibsndfileReads(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file != nullptr) sf_close(file);
+  return file != nullptr;
+}
+
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
-                                 uint32_t requestFrames, bool& same) {
-  SndfileReader reference(path);
+                                 uint32_t requestFrames, bool& same,
+                                 const std::string& referencePath) {
+  SndfileReader reference(referencePath.empty() ? path : referencePath);
   ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
   same = false;

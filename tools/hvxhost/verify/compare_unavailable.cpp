@@ -6,7 +6,10 @@ namespace hvxhost {
 
 bool VerifyAvailable() { return false; }
 
-std::string VerifyWithLibsndfile(const Plugin&, const std::string&, uint32_t, bool&) {
+bool LibsndfileReads(const std::string&) { return false; }
+
+std::string VerifyWithLibsndfile(const Plugin&, const std::string&, uint32_t, bool&,
+                                 const std::string&) {
   throw Failure(kVerifyUnavailable);
 }
 

@@ -1,0 +1,251 @@
+// hvxhost mend: copies of the files the host refuses or misreads, made so
+// that the plug-in imports them, with every other chunk kept.
+#include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/mend/mend_file.h"
+#include "tools/hvxhost/output/progress.h"
+#include "tools/hvxhost/platform/terminal.h"
+#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/scan/workers.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
+
+#include <iostream>
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace hvxhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: hvxhost mend (-o OUTDIR | --in-place) [OPTIONS] PATH...\n"
+    "Writes a copy that the plug-in imports of every AIFF file under the folders\n"
+    "and of every file named that the host refuses or misreads, and keeps every\n"
+    "other chunk (NAME, AUTH, (c), ANNO, COMT, MARK, INST, APPL, ID3 and the\n"
+    "rest) byte for byte in its order. The mends: 'sowt' and '23ni' little-endian\n"
+    "PCM to big-endian; 'FL32', 'twos' and 'in32' given the type the plug-in\n"
+    "reads; 'raw ' unsigned to signed 8-bit; 'ulaw', 'alaw' and 'ima4' expanded\n"
+    "to 16-bit PCM, the values libsndfile decodes; the frame count set to the\n"
+    "frames the sound data holds; pad bytes, FORM and chunk sizes made\n"
+    "consistent; markers past the end moved to it; 'fl64' narrowed to 'fl32'\n"
+    "only with --lossy-fl64-to-fl32. Each copy is checked before it is kept:\n"
+    "its chunks read back against the source's, and its samples imported through\n"
+    "the plug-in and compared bit for bit with libsndfile's reading of the source\n"
+    "(a build without libsndfile imports the copy and says it did not compare).\n"
+    "Files under a folder go to the same place under OUTDIR, files named to\n"
+    "OUTDIR itself; files that need nothing are left out. A file is replaced by\n"
+    "--in-place only with its checked copy, renamed over it.\n"
+    "Exit status: 0 when every file is mended or needs nothing, 1 when any cannot\n"
+    "be mended, 2 bad usage.\n"
+    "  -o, --output OUTDIR  the folder the copies go to\n"
+    "  --in-place           replace each file with its checked copy\n"
+    "  --dry-run            say what would be done; write nothing\n"
+    "  --lossy-fl64-to-fl32 narrow 64-bit float to 32-bit float, losing precision\n"
+    "  --link-unchanged     put a hard link (or where that fails, a symbolic link)\n"
+    "                       to each file that needs nothing under OUTDIR, so that\n"
+    "                       OUTDIR holds the whole library\n"
+    "  -f, --force          replace read-only copies\n"
+    "  --json               one JSON document: files, summary\n"
+    "  -j, --jobs JOBS      worker processes (default: one per core)\n"
+    "examples:\n"
+    "  hvxhost mend --dry-run ~/Samples -o ~/Samples-mended\n"
+    "  hvxhost mend ~/Samples -o ~/Samples-mended\n"
+    "  hvxhost mend --in-place take1.aif take2.aif\n";
+
+struct Job {
+  fs::path source;
+  fs::path destination;
+  std::string problem;  // from the walk, or a clash of destinations
+};
+
+// Every file to mend and where its copy goes.
+std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::optional<fs::path>& out,
+                             WalkCounts& walk) {
+  std::vector<Job> jobs;
+  std::map<fs::path, fs::path> taken;  // destination -> source
+  for (const fs::path& root : roots) {
+    std::error_code error;
+    const bool folder = fs::is_directory(root, error) && !fs::is_symlink(root, error);
+    for (const ScanEntry& entry : CollectScanEntries({root}, walk)) {
+      Job job{entry.path, entry.path, entry.problem};
+      if (out) {
+        job.destination =
+            *out / (folder ? entry.path.lexically_relative(root) : entry.path.filename());
+      }
+      const fs::path key = job.destination.lexically_normal();
+      if (const auto [at, fresh] = taken.emplace(key, job.source); !fresh && job.problem.empty()) {
+        job.problem = "its copy would go where the copy of " + ShowPath(at->second) + " goes";
+      }
+      jobs.push_back(std::move(job));
+    }
+  }
+  return jobs;
+}
+
+// A file that needs nothing, linked into OUTDIR.
+std::string LinkUnchanged(const Job& job) {
+  std::error_code error;
+  if (fs::equivalent(job.source, job.destination, error)) return "";
+  fs::create_directories(job.destination.parent_path(), error);
+  fs::remove(job.destination, error);
+  fs::create_hard_link(job.source, job.destination, error);
+  if (!error) return "";
+  fs::create_symlink(fs::absolute(job.source), job.destination, error);
+  return error ? ShowPath(job.destination) + ": cannot link: " + error.message() : "";
+}
+
+void PrintRecord(std::ostream& out, const MendRecord& record, bool dryRun) {
+  const std::string verdict =
+      dryRun && record.verdict == MendVerdict::Mended ? "to mend" : MendVerdictName(record.verdict);
+  out << verdict << std::string(8 - verdict.size(), ' ') << record.path;
+  if (record.verdict == MendVerdict::Mended) {
+    out << " -> " << record.output << "\n";
+    for (const MendStep& step : record.steps) out << "        " << Printable(step.detail) << "\n";
+    if (Verbose()) out << "        " << record.reason << "\n";
+  } else {
+    out << (record.reason.empty() ? "" : ": " + record.reason) << "\n";
+    if (record.verdict == MendVerdict::Cannot || record.verdict == MendVerdict::Failed) {
+      for (const std::string& warning : record.warnings) {
+        out << "        warning: " << warning << "\n";
+      }
+    }
+  }
+}
+
+struct MendSummary {
+  uint64_t files = 0;
+  uint64_t byVerdict[4] = {};
+  std::map<std::string, uint64_t> byMend;
+};
+
+MendSummary Summarize(const std::vector<MendRecord>& records) {
+  MendSummary summary;
+  for (const MendRecord& record : records) {
+    ++summary.files;
+    ++summary.byVerdict[static_cast<int>(record.verdict)];
+    if (record.verdict != MendVerdict::Mended) continue;
+    std::set<std::string> kinds;
+    for (const MendStep& step : record.steps) kinds.insert(step.kind);
+    for (const std::string& kind : kinds) ++summary.byMend[kind];
+  }
+  return summary;
+}
+
+}  // namespace
+
+int RunMend(Arguments args) {
+  const auto parsed = ParseCommand(args,
+                                   {{"output", 'o', true},
+                                    {"in-place", 0, false},
+                                    {"dry-run", 0, false},
+                                    {"lossy-fl64-to-fl32", 0, false},
+                                    {"link-unchanged", 0, false},
+                                    {"force", 'f', false},
+                                    {"json", 0, false},
+                                    {"jobs", 'j', true}},
+                                   kUsage, 1, SIZE_MAX);
+  if (!parsed) return kSuccess;
+  const bool inPlace = parsed->Has("in-place");
+  if (inPlace == parsed->Has("output")) throw UsageError("-o OUTDIR or --in-place, one of them");
+  if (inPlace && parsed->Has("link-unchanged")) {
+    throw UsageError("--link-unchanged goes with -o OUTDIR");
+  }
+  std::optional<fs::path> out;
+  if (!inPlace) out = OutputPath(*parsed);
+  MendOptions options;
+  options.allowLossy = parsed->Has("lossy-fl64-to-fl32");
+  options.dryRun = parsed->Has("dry-run");
+  options.force = parsed->Has("force");
+  const bool link = parsed->Has("link-unchanged") && !options.dryRun;
+  unsigned jobs = DefaultWorkers();
+  if (auto text = parsed->Value("jobs")) {
+    jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));
+  }
+
+  std::vector<fs::path> roots;
+  for (const std::string& argument : parsed->positional) roots.push_back(PathFromArgument(argument));
+  WalkCounts walk;
+  const std::vector<Job> work = CollectJobs(roots, out, walk);
+
+  const Plugin plugin(PluginPath(*parsed));
+  std::vector<MendRecord> records(work.size());
+  Progress progress(!Quiet() && StandardErrorIsTerminal(), work.size(), "files");
+  uint64_t done = 0;
+  ParallelWork parallel;
+  parallel.count = work.size();
+  parallel.workers = jobs;
+  parallel.run = [&](size_t i) {
+    const Job& job = work[i];
+    MendRecord record;
+    if (!job.problem.empty()) {
+      record.path = ShowPath(job.source);
+      record.verdict = MendVerdict::Cannot;
+      record.reason = job.problem;
+    } else {
+      record = MendFile(plugin, job.source, job.destination, options);
+      if (link && record.verdict == MendVerdict::Clean) {
+        if (const std::string failed = LinkUnchanged(job); !failed.empty()) {
+          record.verdict = MendVerdict::Failed;
+          record.reason = failed;
+        } else {
+          record.output = ShowPath(job.destination);
+        }
+      }
+    }
+    return ToJson(record).dump();
+  };
+  parallel.collect = [&](size_t i, std::string line) {
+    records[i] = MendRecordFromJson(nlohmann::json::parse(line));
+    progress.Update(++done);
+  };
+  parallel.lost = [&](size_t i, std::string why) {
+    records[i].path = ShowPath(work[i].source);
+    records[i].verdict = MendVerdict::Failed;
+    records[i].reason = why;
+    progress.Update(++done);
+  };
+  RunInWorkers(parallel);
+  progress.Finish();
+
+  const MendSummary summary = Summarize(records);
+  if (parsed->Has("json")) {
+    nlohmann::ordered_json byVerdict;
+    for (int v = 0; v < 4; ++v) {
+      byVerdict[MendVerdictName(static_cast<MendVerdict>(v))] = summary.byVerdict[v];
+    }
+    nlohmann::ordered_json json;
+    json["files"] = summary.files;
+    json["byVerdict"] = byVerdict;
+    json["byMend"] = summary.byMend;
+    json["dryRun"] = options.dryRun;
+    std::cout << "{\n  \"plugin\": " << nlohmann::json(ShowPath(plugin.path())).dump()
+              << ",\n  \"files\": [";
+    for (size_t i = 0; i < records.size(); ++i) {
+      std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();
+    }
+    std::cout << (records.empty() ? "],\n" : "\n  ],\n") << "  \"summary\": " << json.dump()
+              << "\n}\n";
+  } else {
+    for (const MendRecord& record : records) {
+      if (record.verdict != MendVerdict::Clean || Verbose()) PrintRecord(std::cout, record, options.dryRun);
+    }
+    const auto count = [&](MendVerdict v) { return summary.byVerdict[static_cast<int>(v)]; };
+    std::cout << (records.empty() ? "" : "\n") << summary.files
+              << (summary.files == 1 ? " file: " : " files: ") << count(MendVerdict::Mended)
+              << (options.dryRun ? " to mend, " : " mended, ") << count(MendVerdict::Clean)
+              << " need nothing, " << count(MendVerdict::Cannot) << " cannot be mended, "
+              << count(MendVerdict::Failed) << " failed, nothing kept\n";
+    for (const auto& [kind, files] : summary.byMend) {
+      std::cout << "  " << files << (files == 1 ? " file:  " : " files: ") << kind << "\n";
+    }
+  }
+  std::cout.flush();
+  const bool allWell = summary.byVerdict[static_cast<int>(MendVerdict::Cannot)] == 0 &&
+                       summary.byVerdict[static_cast<int>(MendVerdict::Failed)] == 0;
+  return allWell ? kSuccess : kFailure;
+}
+
+}  // namespace hvxhost
