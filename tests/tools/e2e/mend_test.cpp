@@ -173,8 +173,8 @@ TEST(Mend, EveryOtherChunkIsKeptByteForByteInItsOrder) {
     }
   }
   EXPECT_EQ(hvxtest::PluginSamples(copy, 0, 4),
-            (std::vector<std::vector<float>>{{1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f,
-                                              32767 / 32768.0f}}));
+            (std::vector<std::vector<float>>{
+                {1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f, 32767 / 32768.0f}}));
 }
 
 Bytes WithFormSize(Bytes bytes, uint32_t size) {
@@ -215,7 +215,10 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
       {"truncated.aif", cutSsnd, "mended", "frame count", 473},
       // An odd chunk without its pad byte, before the chunks the host needs.
       {"no-pad.aif",
-       AiffBuilder().RawChunk("NAME", 3, {'o', 'd', 'd'}).Chunk("COMM", comm).Chunk("SSND", ssnd)
+       AiffBuilder()
+           .RawChunk("NAME", 3, {'o', 'd', 'd'})
+           .Chunk("COMM", comm)
+           .Chunk("SSND", ssnd)
            .Build(),
        "mended", "pad bytes", 1000},
       {"form-size.aif", WithFormSize(plain, 99999), "mended", "FORM size", 1000},
@@ -224,29 +227,34 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
        AiffBuilder().Chunk("COMM", comm).Chunk("MARK", markPastEnd).Chunk("SSND", ssnd).Build(),
        "mended", "markers", 1000},
       {"same-comm-twice.aif",
-       AiffBuilder().Chunk("COMM", comm).Chunk("SSND", ssnd).Chunk("COMM", comm).Build(),
-       "mended", "second chunk left out", 1000},
+       AiffBuilder().Chunk("COMM", comm).Chunk("SSND", ssnd).Chunk("COMM", comm).Build(), "mended",
+       "second chunk left out", 1000},
       {"clean.aif", plain, "clean", "", 0},
       {"two-comms.aif",
-       AiffBuilder().Chunk("COMM", comm).Chunk("SSND", ssnd).Chunk("COMM", CommData(2, 9, 8, 8000))
+       AiffBuilder()
+           .Chunk("COMM", comm)
+           .Chunk("SSND", ssnd)
+           .Chunk("COMM", CommData(2, 9, 8, 8000))
            .Build(),
        "cannot", "two 'COMM' chunks that disagree", 0},
       {"no-ssnd.aif", AiffBuilder().Chunk("COMM", comm).Build(), "cannot", "no sound data", 0},
       {"mace.aifc",
-       AiffBuilder("AIFC").Chunk("COMM", CommData(1, 1000, 8, 22050, "MAC3", "MACE 3-to-1"))
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 1000, 8, 22050, "MAC3", "MACE 3-to-1"))
            .Chunk("SSND", SsndData(Bytes(334, 1)))
            .Build(),
        "cannot", "'MAC3' (MACE 3:1): nothing here decodes it", 0},
       {"double.aifc",
-       AiffBuilder("AIFC").Chunk("COMM", CommData(1, 10, 64, 8000, "fl64", "")).Chunk(
-           "SSND", SsndData(Bytes(80, 0))).Build(),
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 10, 64, 8000, "fl64", ""))
+           .Chunk("SSND", SsndData(Bytes(80, 0)))
+           .Build(),
        "cannot", "--lossy-fl64-to-fl32", 0},
   };
   fixtures::TempDir dir;
   fs::create_directory(dir / "in");
   for (const Case& c : cases) fixtures::WriteFile(dir / "in" / c.name, c.bytes);
-  const auto run =
-      Hvxhost({"mend", "--json", (dir / "in").string(), "-o", (dir / "out").string()});
+  const auto run = Hvxhost({"mend", "--json", (dir / "in").string(), "-o", (dir / "out").string()});
   EXPECT_EQ(run.status, 1);  // some cannot be mended
   const auto files = ByName(json::parse(run.out), dir / "in");
   for (const Case& c : cases) {
@@ -294,12 +302,14 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
   const fs::path out = dir / "Mended";
   const auto dry = Hvxhost({"mend", "--dry-run", in.string(), "-o", out.string()});
   EXPECT_EQ(dry.status, 1);
-  EXPECT_TRUE(Contains(dry.out, "4 files: 2 to mend, 1 need nothing, 1 cannot be mended")) << dry.out;
+  EXPECT_TRUE(Contains(dry.out, "4 files: 2 to mend, 1 need nothing, 1 cannot be mended"))
+      << dry.out;
   EXPECT_FALSE(fs::exists(out));
 
   const auto run = Hvxhost({"mend", "-j", "2", in.string(), "-o", out.string()});
   EXPECT_EQ(run.status, 1) << run.out << run.err;
-  EXPECT_TRUE(Contains(run.out, "4 files: 2 mended, 1 need nothing, 1 cannot be mended")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "4 files: 2 mended, 1 need nothing, 1 cannot be mended"))
+      << run.out;
   EXPECT_TRUE(Contains(run.out, "1 file:  'ulaw' mu-law to 16-bit")) << run.out;
   EXPECT_TRUE(Contains(run.out, "cannot  " + (in / "drums" / "mace.aifc").string() +
                                     ": compression 'MAC6' (MACE 6:1): nothing here decodes it"))
@@ -370,12 +380,12 @@ TEST(Mend, DecodersGiveLibsndfilesNumbers) {
     const bool ima = std::string(c.compression) == "ima4";
     const auto frames = static_cast<uint32_t>(ima ? c.stored.size() / 34 / 2 * 64 : 256);
     const fs::path path = dir / (std::string(c.compression) + ".aifc");
-    fixtures::WriteFile(
-        path, AiffBuilder("AIFC")
-                  .Chunk("COMM", CommData(static_cast<int16_t>(c.channels), ima ? frames / 64 : frames,
-                                          ima ? 16 : 8, 8000, c.compression, ""))
-                  .Chunk("SSND", SsndData(c.stored))
-                  .Build());
+    fixtures::WriteFile(path, AiffBuilder("AIFC")
+                                  .Chunk("COMM", CommData(static_cast<int16_t>(c.channels),
+                                                          ima ? frames / 64 : frames, ima ? 16 : 8,
+                                                          8000, c.compression, ""))
+                                  .Chunk("SSND", SsndData(c.stored))
+                                  .Build());
     SF_INFO info{};
     SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
@@ -404,16 +414,15 @@ TEST(Mend, DecodersGiveLibsndfilesNumbers) {
 // The header warnings and the ID3 text, in info and scan.
 TEST(Mend, InfoAndScanShowHeaderWarningsAndId3Text) {
   fixtures::TempDir dir;
-  const Bytes id3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 27,  // 27 bytes of frames
-                     'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0, 0, 'K', 'i', 'c', 'k',
-                     'T', 'S', 'S', 'E', 0, 0, 0, 2, 0, 0, 0, 'x'};
-  fixtures::WriteFile(dir / "short.aif",
-                      AiffBuilder()
-                          .Chunk("COMM", CommData(1, 99, 16, 44100))
-                          .Chunk("NAME", {'c', 'a', 'f', 0x8E})  // Mac Roman
-                          .Chunk("SSND", SsndData(Bytes(200, 0)))
-                          .Chunk("ID3 ", id3)
-                          .Build());
+  const Bytes id3 = {'I', 'D', '3', 3,   0,   0, 0, 0, 0, 27,  // 27 bytes of frames
+                     'T', 'I', 'T', '2', 0,   0, 0, 5, 0, 0,  0, 'K', 'i', 'c',
+                     'k', 'T', 'S', 'S', 'E', 0, 0, 0, 2, 0,  0, 0,   'x'};
+  fixtures::WriteFile(dir / "short.aif", AiffBuilder()
+                                             .Chunk("COMM", CommData(1, 99, 16, 44100))
+                                             .Chunk("NAME", {'c', 'a', 'f', 0x8E})  // Mac Roman
+                                             .Chunk("SSND", SsndData(Bytes(200, 0)))
+                                             .Chunk("ID3 ", id3)
+                                             .Build());
   const auto info = Hvxhost({"info", "--json", "--no-levels", (dir / "short.aif").string()});
   const json file = json::parse(info.out).at("files").at(0);
   ASSERT_EQ(file.at("headerWarnings").size(), 1u) << file.dump();

@@ -50,8 +50,8 @@ TEST(MendRun, EveryMendIsDoneAndEachCopyImported) {
                           .Chunk("SSND", fixtures::SsndData(ulaw))
                           .Build());
 
-  const auto run = hvxtest::RunHvxhost(
-      {"mend", "--json", (dir / "in").string(), "-o", (dir / "out").string()});
+  const auto run =
+      hvxtest::RunHvxhost({"mend", "--json", (dir / "in").string(), "-o", (dir / "out").string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   const nlohmann::json document = nlohmann::json::parse(run.out);
   ASSERT_EQ(document.at("files").size(), 2u);

@@ -166,7 +166,8 @@ int RunMend(Arguments args) {
   }
 
   std::vector<fs::path> roots;
-  for (const std::string& argument : parsed->positional) roots.push_back(PathFromArgument(argument));
+  for (const std::string& argument : parsed->positional)
+    roots.push_back(PathFromArgument(argument));
   WalkCounts walk;
   const std::vector<Job> work = CollectJobs(roots, out, walk);
 
@@ -230,7 +231,8 @@ int RunMend(Arguments args) {
               << "\n}\n";
   } else {
     for (const MendRecord& record : records) {
-      if (record.verdict != MendVerdict::Clean || Verbose()) PrintRecord(std::cout, record, options.dryRun);
+      if (record.verdict != MendVerdict::Clean || Verbose())
+        PrintRecord(std::cout, record, options.dryRun);
     }
     const auto count = [&](MendVerdict v) { return summary.byVerdict[static_cast<int>(v)]; };
     std::cout << (records.empty() ? "" : "\n") << summary.files

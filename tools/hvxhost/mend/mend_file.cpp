@@ -44,8 +44,7 @@ Bytes ReadBytes(std::istream& in, uint64_t offset, uint64_t count) {
 }
 
 // Whether `count` bytes of `a` at `aStart` equal those of `b` at `bStart`.
-bool SameBytes(std::istream& a, uint64_t aStart, std::istream& b, uint64_t bStart,
-               uint64_t count) {
+bool SameBytes(std::istream& a, uint64_t aStart, std::istream& b, uint64_t bStart, uint64_t count) {
   for (uint64_t at = 0; at < count; at += kPieceBytes) {
     const uint64_t piece = std::min(kPieceBytes, count - at);
     if (ReadBytes(a, aStart + at, piece) != ReadBytes(b, bStart + at, piece)) return false;
@@ -54,7 +53,8 @@ bool SameBytes(std::istream& a, uint64_t aStart, std::istream& b, uint64_t bStar
 }
 
 void Write(std::ostream& out, const Bytes& bytes) {
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // `count` bytes from `in` at `offset` onto `out`, a piece at a time.
@@ -173,8 +173,8 @@ void Plan(std::istream& source, MendPlan& plan, const MendOptions& options) {
   }
   const auto sound = PlanSound(survey.formType, comm);
   if (!sound) {
-    plan.cannot = "compression " + DescribeCompression(comm.compressionType) +
-                  ": nothing here decodes it";
+    plan.cannot =
+        "compression " + DescribeCompression(comm.compressionType) + ": nothing here decodes it";
     return;
   }
   plan.sound = *sound;
@@ -220,7 +220,8 @@ void Plan(std::istream& source, MendPlan& plan, const MendOptions& options) {
     const std::string where = Quoted(chunk.id) + " at " + std::to_string(chunk.offset);
     if ((chunk.id == aiff::kComm && i != *survey.comm) ||
         (chunk.id == aiff::kSsnd && i != *survey.ssnd)) {
-      const SurveyChunk& first = survey.chunks[chunk.id == aiff::kComm ? *survey.comm : *survey.ssnd];
+      const SurveyChunk& first =
+          survey.chunks[chunk.id == aiff::kComm ? *survey.comm : *survey.ssnd];
       if (chunk.held != first.held ||
           !SameBytes(source, chunk.dataStart(), source, first.dataStart(), chunk.held)) {
         plan.cannot = "two " + Quoted(chunk.id) + " chunks that disagree, at " +
@@ -230,7 +231,8 @@ void Plan(std::istream& source, MendPlan& plan, const MendOptions& options) {
         return;
       }
       plan.leftOut.push_back(i);
-      Step(plan, "second chunk left out", "a second " + where + ", the same as the first, left out");
+      Step(plan, "second chunk left out",
+           "a second " + where + ", the same as the first, left out");
       continue;
     }
     // The last chunk's missing pad byte costs no reader anything; the copy
@@ -250,8 +252,7 @@ void Plan(std::istream& source, MendPlan& plan, const MendOptions& options) {
       plan.clampMarkers = true;
       Step(plan, "markers",
            std::to_string(moved) + (moved == 1 ? " marker" : " markers") +
-               " past the last frame moved to the end (frame " + std::to_string(plan.frames) +
-               ")");
+               " past the last frame moved to the end (frame " + std::to_string(plan.frames) + ")");
     }
     break;
   }
@@ -391,7 +392,8 @@ std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istre
     // COMM and SSND are what the mend rewrites; the import checks them.
     if (kept[k] == *plan.survey.comm || kept[k] == *plan.survey.ssnd) continue;
     if (was.id == kMark && plan.clampMarkers) continue;
-    if (is.ckSize != was.held || !SameBytes(source, was.dataStart(), copy, is.dataStart(), was.held)) {
+    if (is.ckSize != was.held ||
+        !SameBytes(source, was.dataStart(), copy, is.dataStart(), was.held)) {
       return "chunk " + Quoted(was.id) + " at " + std::to_string(was.offset) +
              " is not the same in the copy";
     }
@@ -424,7 +426,8 @@ MendRecord MendRecordFromJson(const nlohmann::json& json) {
   }
   if (!json.at("output").is_null()) record.output = json.at("output").get<std::string>();
   for (const auto& step : json.at("mends")) {
-    record.steps.push_back({step.at("kind").get<std::string>(), step.at("detail").get<std::string>()});
+    record.steps.push_back(
+        {step.at("kind").get<std::string>(), step.at("detail").get<std::string>()});
   }
   record.reason = json.at("reason").get<std::string>();
   record.warnings = json.at("warnings").get<std::vector<std::string>>();
@@ -488,7 +491,8 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       bool same = false;
       check = VerifyWithLibsndfile(plugin, copyPath.string(), options.requestFrames, same,
                                    source.string());
-      if (!same) throw Failure("the copy differs from libsndfile's reading of the source: " + check);
+      if (!same)
+        throw Failure("the copy differs from libsndfile's reading of the source: " + check);
       check = "checked against libsndfile's reading of the source: " + check;
     } else {
       // libsndfile loses its way in the source's header (a missing pad byte),
@@ -496,8 +500,10 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       bool same = false;
       check = VerifyWithLibsndfile(plugin, copyPath.string(), options.requestFrames, same);
       if (!same) throw Failure("the plug-in and libsndfile read the copy differently: " + check);
-      check = "libsndfile cannot read the source; the copy's sound data is the source's byte for "
-              "byte, and libsndfile's reading of the copy against the plug-in's: " + check;
+      check =
+          "libsndfile cannot read the source; the copy's sound data is the source's byte for "
+          "byte, and libsndfile's reading of the copy against the plug-in's: " +
+          check;
     }
     // Windows renames no file that is open, the source included.
     copy.close();

@@ -25,7 +25,7 @@ namespace hvxhost {
 struct MendOptions {
   bool allowLossy = false;  // fl64 to fl32
   bool dryRun = false;
-  bool force = false;       // replace read-only destinations
+  bool force = false;  // replace read-only destinations
   uint32_t requestFrames = 65536;
 };
 
@@ -45,8 +45,8 @@ struct MendPlan {
   std::string cannot;  // why the file cannot be mended; empty when it can
   HeaderSurvey survey;
   SoundPlan sound;
-  uint64_t frames = 0;        // of the copy
-  uint64_t packets = 0;       // of the source's sound data that are copied
+  uint64_t frames = 0;   // of the copy
+  uint64_t packets = 0;  // of the source's sound data that are copied
   std::vector<MendStep> steps;
   std::vector<size_t> leftOut;  // indices of survey chunks not copied
   bool clampMarkers = false;
@@ -69,7 +69,7 @@ struct MendRecord {
   std::string output;  // printable; empty when nothing was written
   MendVerdict verdict = MendVerdict::Failed;
   std::vector<MendStep> steps;
-  std::string reason;  // cannot or failed: why; mended: how it was checked
+  std::string reason;                 // cannot or failed: why; mended: how it was checked
   std::vector<std::string> warnings;  // the source's header warnings
 };
 

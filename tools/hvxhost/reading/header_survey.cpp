@@ -19,7 +19,6 @@ using namespace aiff;
 
 namespace {
 
-
 // A walk over more chunks than this is not a header any more.
 constexpr size_t kMaxChunks = 100000;
 // Files up to this size are surveyed from memory.
@@ -165,18 +164,16 @@ void Warnings(std::istream& in, HeaderSurvey& survey) {
                           : std::string()));
     } else if (held > frames) {
       Warn(survey, "frames",
-           figures + (PluginReads(survey.common)
-                          ? "; the host imports " + std::to_string(frames) +
-                                ", libsndfile reads " + std::to_string(held)
-                          : std::string()));
+           figures + (PluginReads(survey.common) ? "; the host imports " + std::to_string(frames) +
+                                                       ", libsndfile reads " + std::to_string(held)
+                                                 : std::string()));
     }
   }
   MarkerWarnings(in, survey);
   if (survey.trailingAt) {
     Warn(survey, "trailing",
          std::to_string(size - *survey.trailingAt) + " bytes at " +
-             std::to_string(*survey.trailingAt) +
-             " are no chunk; the host's walk stops there");
+             std::to_string(*survey.trailingAt) + " are no chunk; the host's walk stops there");
   }
 }
 
@@ -263,7 +260,8 @@ nlohmann::ordered_json ToJson(const std::vector<HeaderWarning>& warnings) {
 std::vector<HeaderWarning> HeaderWarningsFromJson(const nlohmann::json& json) {
   std::vector<HeaderWarning> warnings;
   for (const auto& warning : json) {
-    warnings.push_back({warning.at("kind").get<std::string>(), warning.at("text").get<std::string>()});
+    warnings.push_back(
+        {warning.at("kind").get<std::string>(), warning.at("text").get<std::string>()});
   }
   return warnings;
 }

@@ -23,10 +23,10 @@ namespace hvxhost {
 
 struct SurveyChunk {
   uint32_t id = 0;
-  uint64_t offset = 0;       // of the chunk header
-  uint32_t ckSize = 0;       // as stored
-  uint64_t held = 0;         // data bytes the file holds: ckSize, or less at the end
-  bool padMissing = false;   // odd ckSize and the next chunk follows without a pad byte
+  uint64_t offset = 0;      // of the chunk header
+  uint32_t ckSize = 0;      // as stored
+  uint64_t held = 0;        // data bytes the file holds: ckSize, or less at the end
+  bool padMissing = false;  // odd ckSize and the next chunk follows without a pad byte
   uint64_t dataStart() const { return offset + 8; }
 };
 
@@ -48,8 +48,8 @@ struct HeaderSurvey {
   aiff::CommChunk common;
   uint32_t ssndOffset = 0;
   uint32_t ssndBlockSize = 0;
-  uint64_t soundStart = 0;  // the first sample frame
-  uint64_t soundBytes = 0;  // bytes of sample frames in the file
+  uint64_t soundStart = 0;               // the first sample frame
+  uint64_t soundBytes = 0;               // bytes of sample frames in the file
   std::optional<StoredPackets> packets;  // none for a compression nothing here knows
   uint64_t framesHeld = 0;               // whole frames the sound data holds
   std::optional<uint64_t> trailingAt;    // bytes that are no chunk, where the walk stopped

@@ -13,14 +13,13 @@ using namespace aiff;
 
 namespace {
 
-
 constexpr int16_t kImaStep[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int kImaIndexAdjust[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 // An IMA ADPCM packet: 2 bytes of predictor and step index, then 64 samples
@@ -130,7 +129,8 @@ std::optional<StoredPackets> PacketsOf(const aiff::CommChunk& comm) {
   }
   const StoredFormat* format = FindStored(comm.compressionType);
   if (format == nullptr) return std::nullopt;
-  const uint32_t sample = format->sampleBytes != 0 ? format->sampleBytes : PcmWidth(comm.sampleSize);
+  const uint32_t sample =
+      format->sampleBytes != 0 ? format->sampleBytes : PcmWidth(comm.sampleSize);
   const uint32_t packet = format->packetBytes != 0 ? format->packetBytes : sample;
   if (packet == 0) return std::nullopt;
   return StoredPackets{packet * channels, format->packetFrames};

@@ -7,9 +7,8 @@ namespace hvxhost {
 namespace {
 
 // The fields, by their names in JSON.
-constexpr std::string Id3Text::*kFields[] = {&Id3Text::title,   &Id3Text::artist,
-                                             &Id3Text::album,   &Id3Text::year,
-                                             &Id3Text::comment, &Id3Text::encoder};
+constexpr std::string Id3Text::*kFields[] = {&Id3Text::title, &Id3Text::artist,  &Id3Text::album,
+                                             &Id3Text::year,  &Id3Text::comment, &Id3Text::encoder};
 constexpr const char* kNames[] = {"title", "artist", "album", "year", "comment", "encoder"};
 
 }  // namespace
