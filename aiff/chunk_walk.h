@@ -35,8 +35,8 @@ int32_t WalkChunks(ReadAt&& readAt, uint8_t* bytes, uint32_t count, Visit&& visi
     const int32_t read = readAt(offset, bytes, count, delivered);
     if (read < 0) return read;
     if (delivered < chunk::kHeaderSize) return 0;
-    const ChunkSeen seen{{offset, be32(bytes + chunk::kCkSize)}, be32(bytes + chunk::kId),
-                         delivered};
+    const ChunkSeen seen{
+        {offset, be32(bytes + chunk::kCkSize)}, be32(bytes + chunk::kId), delivered};
     if (!visit(seen) || delivered < count) return 0;
     const uint32_t next = seen.extent.next();
     if (next <= offset) return 0;

@@ -1,5 +1,6 @@
 // hvxhost verify: identical on files the plug-in reads right, the first
 // difference when a delivered sample is changed.
+#include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/e2e/hvxhost_support.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,35 @@ TEST(Verify, AFileOnlyOneSideCanReadIsAFailure) {
   const auto run = Hvxhost({"verify", (dir / "junk.aif").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find((dir / "junk.aif").string()), std::string::npos) << run.err;
+}
+
+// Rates between whole numbers: libsndfile cuts them to a whole number, and
+// scan prints each with the digits that give back the plug-in's rate.
+TEST(Verify, RatesAreComparedAsLibsndfileReadsThem) {
+  fixtures::TempDir dir;
+  const struct {
+    const char* name;
+    double rate;
+    const char* shown;
+  } cases[] = {
+      {"half.aif", 7350.5, "7350.5"},
+      {"almost.aif", 8000.999, "8000.999"},
+      {"ntsc.aif", 44100.0 / 1.001, "44055.945"},
+      {"whole.aif", 48000.0, "48000"},
+  };
+  std::vector<std::string> args = {"verify"};
+  for (const auto& c : cases) {
+    fixtures::WriteFile(dir / c.name, fixtures::SimpleAiff(1, 16, c.rate, fixtures::Bytes(40, 3)));
+    args.push_back((dir / c.name).string());
+  }
+  const auto run = Hvxhost(args);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const auto table = Hvxhost({"scan", dir.path().string()});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(run.out.find((dir / c.name).string() + ": identical"), std::string::npos) << run.out;
+    EXPECT_NE(table.out.find(std::string("  ") + c.shown + "  "), std::string::npos) << table.out;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/tags/id3_text.h"
 #include "tools/hvxhost/tags/mac_roman.h"
+#include "tools/hvxhost/reading/verdict.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
@@ -73,6 +74,7 @@ struct FileReport {
   std::vector<ChannelLevel> levels;
   std::optional<int32_t> result;  // the plug-in's answer when it refused
   std::string error;              // empty when the plug-in read the file
+  Judgement judgement;            // as scan judges the file
 };
 
 FileReport Examine(const Plugin& plugin, const std::string& argument, const InfoOptions& options) {
@@ -80,6 +82,8 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   report.path = argument;
   const std::filesystem::path path = PathFromArgument(argument);
   report.header = ReadFileHeader(path);
+  report.judgement = Judge(report.header, report.header.opened ? ReadAsHost(plugin, path)
+                                                               : HostReading{});
   if (report.header.opened) {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
@@ -206,15 +210,7 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     }
   }
   if (!report.error.empty()) {
-    // Without the file name it opens with, as it is or as shown.
-    std::string error = report.error;
-    for (const std::string& subject : {Printable(report.path), ShowPathText(report.path)}) {
-      if (error.rfind(subject + ": ", 0) == 0) {
-        error = error.substr(subject.size() + 2);
-        break;
-      }
-    }
-    out << "  refused      " << error << "\n";
+    out << "  refused      " << WithoutPath(report.error, report.path) << "\n";
   }
   const FileInfo& info = report.info;
   if (report.imported) {
@@ -237,7 +233,9 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
   } else if (header.hasCommon) {
     out << "  frames       " << header.frames << "\n";
   }
-  if (header.truncated()) out << "  " << header.TruncationText() << "\n";
+  if (report.judgement.verdict == Verdict::Truncated) {
+    out << "  " << report.judgement.reason << "\n";
+  }
   for (const HeaderWarning& warning : report.headerWarnings) {
     out << "  warning      " << warning.text << "\n";
   }
@@ -338,8 +336,10 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
     json["deliveredTogether"] = report.deliveredTogether;
   }
   json["headerWarnings"] = ToJson(report.headerWarnings);
-  json["truncated"] = header.truncated();
-  if (header.truncated()) json["framesPresent"] = header.framesPresent;
+  json["verdict"] = VerdictName(report.judgement.verdict);
+  json["reason"] = report.judgement.reason;
+  json["truncated"] = report.judgement.verdict == Verdict::Truncated;
+  if (report.judgement.verdict == Verdict::Truncated) json["framesPresent"] = header.framesPresent;
 
   Json texts = Json::array();
   for (const TextChunk& text : m.texts) {

@@ -28,8 +28,8 @@ class ByteSource {
 
   // The same as a vector of the bytes read.
   std::vector<uint8_t> At(uint64_t offset, size_t count) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<uint64_t>(
-        count, offset < size_ ? size_ - offset : 0)));
+    std::vector<uint8_t> bytes(
+        static_cast<size_t>(std::min<uint64_t>(count, offset < size_ ? size_ - offset : 0)));
     bytes.resize(Read(offset, bytes.data(), static_cast<uint32_t>(bytes.size())));
     return bytes;
   }

@@ -168,6 +168,11 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
                      " is not supported";
     return header;
   }
+  // Frames need sound data to be read from; a file of none needs none.
+  if (!header.hasSoundData && header.frames != 0) {
+    header.problem = "no sound data (SSND) chunk";
+    return header;
+  }
   if (header.hasSoundData && dataEnd > dataStart) {
     header.framesPresent =
         std::min<uint64_t>((dataEnd - dataStart) / comm.frameBytes, header.frames);

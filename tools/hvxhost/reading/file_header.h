@@ -14,8 +14,8 @@ namespace hvxhost {
 struct FileHeader {
   // Plain words when the file cannot be an AIFF file the plug-in reads
   // ("is a directory", "empty file", "not an AIFF file (RIFF/WAVE)", the
-  // system's reason for a failed open, an unsupported compression); empty
-  // otherwise.
+  // system's reason for a failed open, an unsupported compression, frames
+  // without sound data); empty otherwise.
   std::string problem;
   bool opened = false;    // the file could be opened for reading
   uint32_t formType = 0;  // "AIFF" or "AIFC" when problem is empty
@@ -28,7 +28,8 @@ struct FileHeader {
   bool hasSoundData = false;   // an SSND chunk was found
   uint64_t framesPresent = 0;  // whole frames the sound data holds, at most `frames`
 
-  bool truncated() const { return hasCommon && framesPresent < frames; }
+  // A file the plug-in can open whose sound data ends before its last frame.
+  bool truncated() const { return problem.empty() && hasCommon && framesPresent < frames; }
   // "truncated: N of M frames present".
   std::string TruncationText() const;
 };

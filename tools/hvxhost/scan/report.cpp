@@ -18,7 +18,7 @@ std::string Or(const std::optional<T>& value, const char* missing = "-") {
 }
 
 std::string Rate(const std::optional<double>& rate) {
-  return rate ? ShortNumber(*rate) : std::string("-");
+  return rate ? ShortNumber(static_cast<float>(*rate)) : std::string("-");
 }
 
 // Padded to `width` characters, counted as UTF-8 (a name may hold "µ").
@@ -89,7 +89,8 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& cells, bool wit
     size_t width;
     bool right;
   };
-  static const Column kColumns[] = {{10, false}, {6, false},  {3, true},  {7, true},
+  // The rate's column holds a rate between whole numbers: "44055.945".
+  static const Column kColumns[] = {{10, false}, {6, false},  {3, true},  {9, true},
                                     {4, true},   {11, false}, {11, true}, {12, false}};
   size_t i = 0;
   for (const Column& column : kColumns)
@@ -180,7 +181,7 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << "," << record.selector << "," << Csv(record.reason) << "," << Csv(warnings) << ","
         << record.format << "," << Or(record.channels, "") << ","
         << Or(record.deliveredTogether, "") << ","
-        << (record.sampleRate ? ShortNumber(*record.sampleRate) : "") << ","
+        << (record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "") << ","
         << Or(record.frames, "") << "," << Or(record.framesPresent, "") << "," << seconds << ","
         << (duration ? ClockTime(*duration) : "") << "," << Or(record.bits, "") << ","
         << Csv(record.compression) << "," << Csv(record.compressionName) << ","
@@ -197,7 +198,9 @@ nlohmann::ordered_json SummaryJson(const ScanSummary& summary) {
   nlohmann::ordered_json json;
   json["files"] = summary.files;
   nlohmann::ordered_json verdicts;
-  for (int v = 0; v < 4; ++v) verdicts[VerdictName(static_cast<Verdict>(v))] = summary.byVerdict[v];
+  for (int v = 0; v < kVerdicts; ++v) {
+    verdicts[VerdictName(static_cast<Verdict>(v))] = summary.byVerdict[v];
+  }
   json["byVerdict"] = verdicts;
   nlohmann::ordered_json compressions = nlohmann::ordered_json::array();
   for (const CompressionCount& count : summary.byCompression) {

@@ -23,7 +23,7 @@ struct CompressionCount {
 
 struct ScanSummary {
   uint64_t files = 0;
-  uint64_t byVerdict[4] = {};                   // indexed by Verdict
+  uint64_t byVerdict[kVerdicts] = {};           // indexed by Verdict
   std::vector<CompressionCount> byCompression;  // most files first
   WalkCounts walk;
 };

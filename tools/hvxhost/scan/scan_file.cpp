@@ -4,23 +4,18 @@
 #include "aiff/compression.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/verdict.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace hvxhost {
 
 namespace {
-
-// A host's first look at a file: its opening frames, then its last one.
-constexpr uint32_t kProbeFrames = 4096;
-
-constexpr const char* kVerdictNames[] = {"imports", "truncated", "refused", "unreadable"};
 
 void TakeHeader(ScanRecord& record, const FileHeader& header) {
   if (header.formType == aiff::kAiff) record.format = "AIFF";
@@ -39,15 +34,6 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
   }
 }
 
-// A Failure's text without the file name it opens with, as it is or as shown.
-std::string WithoutSubject(const std::string& text, const std::string& pathText) {
-  for (const std::string& subject : {pathText, ShowPathText(pathText)}) {
-    const std::string prefix = subject + ": ";
-    if (text.rfind(prefix, 0) == 0) return text.substr(prefix.size());
-  }
-  return text;
-}
-
 template <typename T>
 void Put(nlohmann::ordered_json& json, const char* key, const std::optional<T>& value) {
   json[key] = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
@@ -61,8 +47,6 @@ std::optional<T> Take(const nlohmann::json& json, const char* key) {
 }
 
 }  // namespace
-
-const char* VerdictName(Verdict verdict) { return kVerdictNames[static_cast<int>(verdict)]; }
 
 std::optional<double> ScanRecord::DurationSeconds() const {
   if (!frames || !sampleRate || !(*sampleRate > 0.0)) return std::nullopt;
@@ -84,54 +68,25 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
       if (HasId3Chunk(*survey)) record.id3 = ReadId3Text(entry.path);
     }
   }
-  if (!header.opened) {
-    record.reason = header.problem;
-    return record;
-  }
-  record.verdict = Verdict::Imports;
-  try {
-    ImportedFile file(plugin, entry.path);
-    FileInfo info;
-    try {
-      info = file.GetFileInfo();
-    } catch (const CallFailure&) {
-      // A refused file's rate, as far as the plug-in read it.
-      const float rate = file.info().sampleRate;
-      if (std::isfinite(rate) && rate > 0.0f) record.sampleRate = rate;
-      throw;
-    }
+  HostReading reading;
+  if (header.opened) reading = ReadAsHost(plugin, entry.path);
+  const Judgement judgement = Judge(header, reading);
+  record.verdict = judgement.verdict;
+  record.reason = judgement.reason;
+  if (!header.opened) return record;
+  record.result = reading.result;
+  record.selector = reading.selector;
+  const FileInfo& info = reading.info;
+  if (reading.opened) {
     record.deliveredTogether = info.channels;
     record.sampleRate = info.sampleRate;
     record.sampleType = SampleTypeName(info.sampleType);
-    const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
-    record.frames = frames;
-    ChannelBuffers buffers(info.channels, kProbeFrames);
-    const auto first = static_cast<uint32_t>(std::min<uint64_t>(frames, kProbeFrames));
-    if (first > 0) file.ImportAudio(0, first, buffers.pointers());
-    if (frames > first) file.ImportAudio(static_cast<int64_t>(frames - 1), 1, buffers.pointers());
-  } catch (const CallFailure& failure) {
-    record.verdict = Verdict::Refused;
-    record.result = failure.result;
-    record.selector = SelectorName(failure.selector);
-    record.reason = !header.problem.empty() ? header.problem
-                    : header.truncated()    ? header.TruncationText()
-                                            : WithoutSubject(failure.what(), record.path);
-    // Opened, but in a width it cannot decode: its SampleType says Other.
-    if (header.problem.empty() && record.sampleType == "Other") {
-      record.reason = std::to_string(header.sampleSize) +
-                      "-bit samples, which the plug-in does not decode (it reads 1 to 32 bits)";
-    }
-  } catch (const Failure& failure) {
-    record.verdict = Verdict::Refused;
-    record.reason = WithoutSubject(failure.what(), record.path);
+    record.frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  } else if (std::isfinite(info.sampleRate) && info.sampleRate > 0.0f) {
+    // A refused file's rate, as far as the plug-in read it.
+    record.sampleRate = info.sampleRate;
   }
-  // Opened, but its sound data ends early: a host meets the end mid-way.
-  if (header.truncated() && header.problem.empty()) {
-    record.verdict = Verdict::Truncated;
-    record.reason = header.TruncationText();
-    return record;
-  }
-  if (record.verdict == Verdict::Refused) return record;
+  if (record.verdict != Verdict::Imports) return record;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
     record.warnings.push_back(std::to_string(*record.channels) + " channels stored, " +
@@ -146,7 +101,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
       record.identical = same;
     } catch (const Failure& failure) {
       record.identical = false;
-      record.verifyText = WithoutSubject(failure.what(), record.path);
+      record.verifyText = WithoutPath(failure.what(), record.path);
     }
   }
   return record;
@@ -186,10 +141,7 @@ nlohmann::ordered_json ToJson(const ScanRecord& record) {
 ScanRecord RecordFromJson(const nlohmann::json& json) {
   ScanRecord record;
   record.path = TakeName(json, "path");
-  const std::string verdict = json.at("verdict").get<std::string>();
-  for (int v = 0; v < 4; ++v) {
-    if (verdict == kVerdictNames[v]) record.verdict = static_cast<Verdict>(v);
-  }
+  record.verdict = VerdictNamed(json.at("verdict").get<std::string>());
   record.result = Take<int32_t>(json, "resultValue");
   record.selector = json.at("selector").get<std::string>();
   record.reason = json.at("reason").get<std::string>();

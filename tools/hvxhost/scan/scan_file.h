@@ -6,6 +6,7 @@
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/header_survey.h"
 #include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/reading/verdict.h"
 #include "tools/hvxhost/scan/folder_walk.h"
 #include "tools/hvxhost/tags/id3_text.h"
 
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace hvxhost {
-
-// imports: OpenFile and GetFileInfo succeed and the first and last frames
-//   arrive by ImportAudio;
-// truncated: the plug-in opens it but its sound data ends before its last frame;
-// refused: the plug-in answers a failure;
-// unreadable: the entry cannot be read at all (a broken link, no permission).
-enum class Verdict { Imports, Truncated, Refused, Unreadable };
-const char* VerdictName(Verdict verdict);
 
 struct ScanRecord {
   std::string path;  // PathText: the system's bytes on POSIX systems, UTF-8 on Windows

@@ -4,6 +4,7 @@
 #include "host/sample_type.h"
 #include "host/selector.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace hvxhost {
@@ -46,10 +47,10 @@ std::string DescribeResult(int32_t result) {
   return std::string(name) + " (" + std::to_string(result) + ")";
 }
 
-std::string ShortNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
+std::string ShortNumber(float value) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, written.ptr);
 }
 
 std::string FourCharCode(uint32_t code) {

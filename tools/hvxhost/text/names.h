@@ -13,8 +13,9 @@ const char* SampleTypeName(uint32_t sampleType);
 // "UnsupportedCompression (30)"; a value without a name, such as a file
 // service failure passed through, as its number alone.
 std::string DescribeResult(int32_t result);
-// A number in its shortest form: "48000", "22050.5".
-std::string ShortNumber(double value);
+// A rate as the plug-in reports it, a 32-bit float, with the fewest digits
+// that give back that float: "48000", "22050.5", "8000.999".
+std::string ShortNumber(float value);
 // Four characters of a type code, most significant byte first: "AIFF".
 std::string FourCharCode(uint32_t code);
 // A duration as hh:mm:ss.mmm, rounded to the millisecond: "00:04:43.403".

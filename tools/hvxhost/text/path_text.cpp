@@ -104,6 +104,13 @@ std::string ShowPathText(std::string_view pathText) {
 
 std::string ShowPath(const std::filesystem::path& path) { return ShowPathText(PathText(path)); }
 
+std::string WithoutPath(const std::string& message, std::string_view pathText) {
+  for (const std::string& path : {std::string(pathText), ShowPathText(pathText)}) {
+    if (message.rfind(path + ": ", 0) == 0) return message.substr(path.size() + 2);
+  }
+  return message;
+}
+
 std::string LowercaseExtension(const std::filesystem::path& path) {
   // In the system's own characters: a name need not be convertible.
   const std::filesystem::path stored = path.extension();

@@ -31,6 +31,8 @@ std::string Utf8Text(std::string_view text);
 std::string ShowPathText(std::string_view pathText);
 // ShowPathText(PathText(path)).
 std::string ShowPath(const std::filesystem::path& path);
+// A message without the path it opens with ("PATH: "), as it is or as shown.
+std::string WithoutPath(const std::string& message, std::string_view pathText);
 // ".png" for "A.PNG"; empty when the extension is not printable ASCII.
 std::string LowercaseExtension(const std::filesystem::path& path);
 

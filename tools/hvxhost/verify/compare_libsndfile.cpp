@@ -19,6 +19,19 @@ namespace hvxhost {
 
 namespace {
 
+// The plug-in's rate as libsndfile's AIFF reader takes a stored one: as a
+// whole number, cut toward zero, with 0 for a negative rate, 1 below 2, a
+// fixed 800000000 from 2^30 on and 0x4000000 for no finite value. A stored
+// rate just below a whole number that rounds up to it as a float reads one
+// higher here.
+int64_t AsLibsndfileReadsIt(float rate) {
+  if (std::signbit(rate)) return 0;
+  if (!std::isfinite(rate)) return 0x4000000;
+  if (rate < 2.0f) return 1;
+  if (rate >= 0x1p30f) return 800000000;
+  return static_cast<int64_t>(rate);
+}
+
 class SndfileReader {
  public:
   explicit SndfileReader(const std::string& path) {
@@ -102,7 +115,7 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
     return "frame counts differ: plug-in " + std::to_string(together.frames) + ", libsndfile " +
            std::to_string(reference.frames());
   }
-  if (std::lround(together.sampleRate) != reference.rate()) {
+  if (AsLibsndfileReadsIt(together.sampleRate) != reference.rate()) {
     return "sample rates differ: plug-in " + ShortNumber(together.sampleRate) + ", libsndfile " +
            std::to_string(reference.rate());
   }
