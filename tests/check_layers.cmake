@@ -68,6 +68,35 @@ foreach(folder ${folders})
   endforeach()
 endforeach()
 
+# hvxhost's feature folders, the ground first, as tools/CMakeLists.txt lists
+# them (-DHVXHOST_FOLDERS=a,b,...): each includes from itself and those
+# before it; main.cpp, beside them, from any.
+string(REPLACE "," ";" hvxhost_folders "${HVXHOST_FOLDERS}")
+if(hvxhost_folders)
+  file(GLOB_RECURSE sources RELATIVE ${ROOT}/tools/hvxhost
+       ${ROOT}/tools/hvxhost/*.h ${ROOT}/tools/hvxhost/*.cpp)
+  foreach(source ${sources})
+    if(NOT source MATCHES "/")
+      continue()
+    endif()
+    string(REGEX REPLACE "/.*" "" folder "${source}")
+    list(FIND hvxhost_folders ${folder} level)
+    if(level EQUAL -1)
+      list(APPEND faults "tools/hvxhost/${source}: ${folder}/ is no feature folder of tools/CMakeLists.txt")
+      continue()
+    endif()
+    file(STRINGS ${ROOT}/tools/hvxhost/${source} lines
+         REGEX "^[ \t]*#[ \t]*include[ \t]*\"tools/hvxhost/[^/\"]*/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[^\"]*\"tools/hvxhost/([^/\"]*)/.*" "\\1" included "${line}")
+      list(FIND hvxhost_folders ${included} includedLevel)
+      if(includedLevel GREATER level)
+        list(APPEND faults "tools/hvxhost/${source}: includes from ${included}/, which stands above ${folder}/")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
 if(scanned EQUAL 0)
   message(FATAL_ERROR "no sources found under ${ROOT}")
 endif()
