@@ -290,7 +290,8 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
   fs::create_directories(in / "drums" / "old");
   hvxtest::WriteAudio(in / "fine.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
   WriteBySndfile(in / "drums" / "old" / "kick.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 1, 100);
-  WriteBySndfile(in / "drums" / "snare.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE,
+  // Named in Latin-1, as old systems wrote names: mirrored with the same bytes.
+  WriteBySndfile(in / "drums" / "caf\xE9.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE,
                  2, 100);
   fixtures::WriteFile(in / "drums" / "mace.aifc",
                       AiffBuilder("AIFC")
@@ -319,7 +320,22 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
     if (entry.is_regular_file()) written.push_back(entry.path().lexically_relative(out).string());
   }
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"drums/old/kick.aiff", "drums/snare.aif"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"drums/caf\xE9.aif", "drums/old/kick.aiff"}));
+  const auto listed = Hvxhost({"mend", "--json", "--dry-run", in.string(), "-o", out.string()});
+  bool named = false;
+  const json document = json::parse(listed.out);
+  for (const auto& file : document.at("files")) {
+    if (file.at("pathBytes").is_null()) continue;
+    named = true;
+    // The name's bytes, in hex, as the JSON of scan carries them.
+    const std::string hex = file.at("outputBytes").get<std::string>();
+    std::string output;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      output += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    EXPECT_EQ(output, (out / "drums" / "caf\xE9.aif").string()) << file.dump();
+  }
+  EXPECT_TRUE(named) << listed.out;
 
   // With links, the mirror holds the whole library: the file that needs
   // nothing is the same file, not a copy.

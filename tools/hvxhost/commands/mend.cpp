@@ -100,9 +100,9 @@ std::string LinkUnchanged(const Job& job) {
 void PrintRecord(std::ostream& out, const MendRecord& record, bool dryRun) {
   const std::string verdict =
       dryRun && record.verdict == MendVerdict::Mended ? "to mend" : MendVerdictName(record.verdict);
-  out << verdict << std::string(8 - verdict.size(), ' ') << record.path;
+  out << verdict << std::string(8 - verdict.size(), ' ') << ShowPathText(record.path);
   if (record.verdict == MendVerdict::Mended) {
-    out << " -> " << record.output << "\n";
+    out << " -> " << ShowPathText(record.output) << "\n";
     for (const MendStep& step : record.steps) out << "        " << Printable(step.detail) << "\n";
     if (Verbose()) out << "        " << record.reason << "\n";
   } else {
@@ -182,7 +182,7 @@ int RunMend(Arguments args) {
     const Job& job = work[i];
     MendRecord record;
     if (!job.problem.empty()) {
-      record.path = ShowPath(job.source);
+      record.path = PathText(job.source);
       record.verdict = MendVerdict::Cannot;
       record.reason = job.problem;
     } else {
@@ -192,7 +192,7 @@ int RunMend(Arguments args) {
           record.verdict = MendVerdict::Failed;
           record.reason = failed;
         } else {
-          record.output = ShowPath(job.destination);
+          record.output = PathText(job.destination);
         }
       }
     }
@@ -203,7 +203,7 @@ int RunMend(Arguments args) {
     progress.Update(++done);
   };
   parallel.lost = [&](size_t i, std::string why) {
-    records[i].path = ShowPath(work[i].source);
+    records[i].path = PathText(work[i].source);
     records[i].verdict = MendVerdict::Failed;
     records[i].reason = why;
     progress.Update(++done);

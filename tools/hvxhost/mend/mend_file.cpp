@@ -7,6 +7,7 @@
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/scan/scan_file.h"
 #include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/json_name.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
@@ -407,10 +408,14 @@ nlohmann::ordered_json ToJson(const MendRecord& record) {
     steps.push_back({{"kind", step.kind}, {"detail", step.detail}});
   }
   nlohmann::ordered_json json;
-  json["path"] = record.path;
+  PutName(json, "path", record.path);
   json["verdict"] = MendVerdictName(record.verdict);
-  json["output"] = record.output.empty() ? nlohmann::ordered_json(nullptr)
-                                         : nlohmann::ordered_json(record.output);
+  if (record.output.empty()) {
+    json["output"] = nullptr;
+    json["outputBytes"] = nullptr;
+  } else {
+    PutName(json, "output", record.output);
+  }
   json["mends"] = steps;
   json["reason"] = record.reason;
   json["warnings"] = record.warnings;
@@ -419,12 +424,12 @@ nlohmann::ordered_json ToJson(const MendRecord& record) {
 
 MendRecord MendRecordFromJson(const nlohmann::json& json) {
   MendRecord record;
-  record.path = json.at("path").get<std::string>();
+  record.path = TakeName(json, "path");
   const std::string verdict = json.at("verdict").get<std::string>();
   for (int v = 0; v < 4; ++v) {
     if (verdict == kVerdictNames[v]) record.verdict = static_cast<MendVerdict>(v);
   }
-  if (!json.at("output").is_null()) record.output = json.at("output").get<std::string>();
+  if (!json.at("output").is_null()) record.output = TakeName(json, "output");
   for (const auto& step : json.at("mends")) {
     record.steps.push_back(
         {step.at("kind").get<std::string>(), step.at("detail").get<std::string>()});
@@ -437,7 +442,7 @@ MendRecord MendRecordFromJson(const nlohmann::json& json) {
 MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path& destination,
                     const MendOptions& options) {
   MendRecord record;
-  record.path = ShowPath(source);
+  record.path = PathText(source);
   try {
     const ScanRecord scan = ScanFile(plugin, ScanEntry{source, ""}, ScanOptions{});
     if (scan.verdict == Verdict::Unreadable) {
@@ -461,7 +466,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     record.steps = plan.steps;
     if (options.dryRun) {
       record.verdict = MendVerdict::Mended;
-      record.output = ShowPath(destination);
+      record.output = PathText(destination);
       record.reason = "not written (--dry-run)";
       return record;
     }
@@ -510,13 +515,14 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     in.close();
     output.Commit();
     record.verdict = MendVerdict::Mended;
-    record.output = ShowPath(destination);
+    record.output = PathText(destination);
     record.reason = check;
   } catch (const std::exception& failure) {
     // Nothing was kept: the output removes its temporary file.
     record.verdict = MendVerdict::Failed;
     std::string reason = Printable(failure.what());
-    if (reason.rfind(record.path + ": ", 0) == 0) reason.erase(0, record.path.size() + 2);
+    const std::string subject = ShowPathText(record.path) + ": ";
+    if (reason.rfind(subject, 0) == 0) reason.erase(0, subject.size());
     record.reason = reason;
   }
   return record;

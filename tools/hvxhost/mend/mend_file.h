@@ -65,8 +65,8 @@ std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istre
                           uint64_t copySize);
 
 struct MendRecord {
-  std::string path;    // printable
-  std::string output;  // printable; empty when nothing was written
+  std::string path;    // PathText: the system's bytes on POSIX systems, UTF-8 on Windows
+  std::string output;  // PathText; empty when nothing was written
   MendVerdict verdict = MendVerdict::Failed;
   std::vector<MendStep> steps;
   std::string reason;                 // cannot or failed: why; mended: how it was checked
