@@ -305,6 +305,28 @@ bool SameSoundBytes(std::istream& source, const MendPlan& plan, std::istream& co
   return SameBytes(source, plan.survey.soundStart, copy, made.soundStart, bytes);
 }
 
+// The copy's samples against the source's: bit for bit against libsndfile's
+// reading of the source where the build has libsndfile, else imported.
+std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::path& copyPath,
+                       const MendPlan& plan, std::istream& in, std::istream& copy,
+                       uint32_t requestFrames) {
+  if (!VerifyAvailable()) return ImportCheck(plugin, copyPath, plan, requestFrames);
+  bool same = false;
+  if (LibsndfileReads(source.string()) || !SameSoundBytes(in, plan, copy)) {
+    const std::string check =
+        VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same, source.string());
+    if (!same) throw Failure("the copy differs from libsndfile's reading of the source: " + check);
+    return "checked against libsndfile's reading of the source: " + check;
+  }
+  // libsndfile loses its way in the source's header (a missing pad byte), so
+  // the copy is checked by its sound bytes, which are the source's.
+  const std::string check = VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same);
+  if (!same) throw Failure("the plug-in and libsndfile read the copy differently: " + check);
+  return "libsndfile cannot read the source; the copy's sound data is the source's byte for "
+         "byte, and libsndfile's reading of the copy against the plug-in's: " +
+         check;
+}
+
 }  // namespace
 
 const char* MendVerdictName(MendVerdict verdict) {
@@ -490,25 +512,14 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     const std::string chunks = CompareChunks(in, plan, copy, fs::file_size(copyPath));
     if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
     std::string check;
-    if (!VerifyAvailable()) {
-      check = ImportCheck(plugin, copyPath, plan, options.requestFrames);
-    } else if (LibsndfileReads(source.string()) || !SameSoundBytes(in, plan, copy)) {
-      bool same = false;
-      check = VerifyWithLibsndfile(plugin, copyPath.string(), options.requestFrames, same,
-                                   source.string());
-      if (!same)
-        throw Failure("the copy differs from libsndfile's reading of the source: " + check);
-      check = "checked against libsndfile's reading of the source: " + check;
-    } else {
-      // libsndfile loses its way in the source's header (a missing pad byte),
-      // so the copy is checked by its sound bytes, which are the source's.
-      bool same = false;
-      check = VerifyWithLibsndfile(plugin, copyPath.string(), options.requestFrames, same);
-      if (!same) throw Failure("the plug-in and libsndfile read the copy differently: " + check);
-      check =
-          "libsndfile cannot read the source; the copy's sound data is the source's byte for "
-          "byte, and libsndfile's reading of the copy against the plug-in's: " +
-          check;
+    try {
+      check = CheckSound(plugin, source, copyPath, plan, in, copy, options.requestFrames);
+    } catch (const Failure& failure) {
+      // The copy is named as such, not by its temporary name.
+      std::string text = failure.what();
+      const std::string temporary = ShowPath(copyPath) + ": ";
+      if (text.rfind(temporary, 0) == 0) text = "the copy: " + text.substr(temporary.size());
+      throw Failure(text);
     }
     // Windows renames no file that is open, the source included.
     copy.close();
