@@ -187,9 +187,14 @@ TEST_F(ScanLibrary, TableAndCsv) {
     found = true;
     EXPECT_EQ(line, tone +
                         ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,,"
-                        "Int16BE,");
+                        "Int16BE,,");
   }
   EXPECT_TRUE(found) << csv.out;
+  // The header warnings come last.
+  EXPECT_TRUE(Contains(csv.out,
+                       ",\"COMM says 100 frames, the sound data holds 40; the host is told "
+                       "100 and its import fails after frame 40\"\r\n"))
+      << csv.out;
 }
 
 TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {

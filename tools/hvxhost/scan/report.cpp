@@ -166,12 +166,16 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
   // Records end in CR LF, as RFC 4180 has them.
   out << "path,verdict,result,result_value,selector,reason,warnings,format,channels,"
          "channels_delivered_together,sample_rate,frames,frames_present,duration_seconds,"
-         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify"
-         "\r\n";
+         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify,"
+         "header_warnings\r\n";
   for (const ScanRecord& record : records) {
     std::string warnings;
     for (const std::string& warning : record.warnings) {
       warnings += (warnings.empty() ? "" : "; ") + warning;
+    }
+    std::string headerWarnings;
+    for (const HeaderWarning& warning : record.headerWarnings) {
+      headerWarnings += (headerWarnings.empty() ? "" : "; ") + warning.text;
     }
     const auto duration = record.DurationSeconds();
     char seconds[48] = "";
@@ -190,7 +194,7 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << (!record.identical   ? ""
             : *record.identical ? "identical"
                                 : Csv(record.verifyText))
-        << "\r\n";
+        << "," << Csv(headerWarnings) << "\r\n";
   }
 }
 
