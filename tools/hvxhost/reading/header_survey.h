@@ -3,8 +3,9 @@
 // cannot step differently: a missing pad byte is recognised and stepped over,
 // a chunk that runs past the end is cut at it, and offsets are 64-bit,
 // with every inconsistency of the header named with its figures and with
-// what the host imports because of it. The file is only read, and only its
-// chunk headers and the small chunks a warning needs.
+// what the host imports because of it. The file is only read: its chunk
+// headers and the small chunks a warning needs (a file of up to 256 KiB at
+// once, so a scan of many small files costs few system calls).
 #pragma once
 
 #include "aiff/comm_chunk.h"
