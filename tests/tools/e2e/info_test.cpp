@@ -168,7 +168,7 @@ TEST(QuietAndVerbose, LessOrEveryCallOnStandardError) {
        {std::string(": Init answered InitAccepted (400)\n"),
         std::string("DescribeFormat 1 answered NoMoreFormats (301)\n"),
         source.string() + ": OpenFile answered NoError (0)\n",
-        source.string() + ": GetFileInfo answered NoError (0): 1 channels, 44100 Hz, Int16BE, "
+        source.string() + ": GetFileInfo answered NoError (0): 1 channel, 44100 Hz, Int16BE, "
                           "100 frames\n",
         source.string() + ": 100 frames from frame 0 by ImportAudio in requests of up to 65536",
         source.string() + ": CloseFile answered NoError (0), DisposePrivateData NoError (0)\n"}) {

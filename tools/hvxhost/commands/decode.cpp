@@ -8,6 +8,7 @@
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/reading/frame_range.h"
 #include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/scan/folder_walk.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -44,8 +45,6 @@ constexpr const char* kUsage =
     "  hvxhost decode take.aif -o take.wav\n"
     "  hvxhost decode take.aif --start 44100 --frames 22050 --channel 1 -o - | aplay\n";
 
-constexpr uint64_t kMaxStart = uint64_t{1} << 62;
-constexpr uint64_t kMaxFrames = uint64_t{1} << 40;
 
 using Reading = std::function<void(const ReadPlan&, const BlockSink&)>;
 
@@ -67,7 +66,7 @@ int RunDecode(Arguments args) {
   const std::filesystem::path outputPath = OutputPath(*parsed);
   ReadPlan plan;
   uint64_t start = 0;
-  if (auto text = parsed->Value("start")) start = ParseUnsigned(*text, "--start", 0, kMaxStart);
+  if (auto text = parsed->Value("start")) start = ParseUnsigned(*text, "--start", 0, UINT32_MAX);
   plan.sequential = parsed->Has("sequential");
   if (plan.sequential && start != 0) {
     throw UsageError("--sequential reads from the first frame; it does not take --start");
@@ -81,11 +80,18 @@ int RunDecode(Arguments args) {
     channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));
   }
   std::optional<uint64_t> frames;
-  if (auto text = parsed->Value("frames")) frames = ParseUnsigned(*text, "--frames", 0, kMaxFrames);
+  if (auto text = parsed->Value("frames")) frames = ParseUnsigned(*text, "--frames", 0, UINT32_MAX);
   const bool strict = parsed->Has("strict");
 
   const std::filesystem::path pluginPath = PluginPath(*parsed);
   OutputFile output(outputPath, OutputRulesFor(*parsed, {path, pluginPath}));
+  // As sox and ffmpeg go by the name: another format's name is not given a WAV
+  // file. A name without an extension (a device, standard output) is written.
+  if (const std::string extension = LowercaseExtension(outputPath);
+      !extension.empty() && extension != ".wav" && extension != ".wave") {
+    throw UsageError("decode writes WAV files only; " + ShowPath(outputPath) +
+                     " names another format: name it .wav");
+  }
   std::ostream& report = ReportStream(output);
   const Plugin plugin(pluginPath);
   const FileHeader header = ReadFileHeader(path);

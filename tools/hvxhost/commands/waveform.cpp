@@ -118,7 +118,7 @@ int RunWaveform(Arguments args) {
       output.Stream() << RenderWaveformSvg(columns, caption, laneHeight);
     }
     output.Commit();
-    ReportStream(output) << "drew " << ShowPath(path) << ": " << info.channels << " lanes, "
+    ReportStream(output) << "drew " << ShowPath(path) << ": " << Counted(info.channels, "lane") << ", "
                          << width << " columns, " << RangeText(range.start, range.frames)
                          << (png ? ", PNG" : ", SVG") << "\n"
                          << "  wrote " << output.shown() << "\n";

@@ -1,5 +1,7 @@
 #include "tools/hvxhost/output/progress.h"
 
+#include "tools/hvxhost/output/temp_cleanup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +35,7 @@ void Progress::Update(uint64_t done) {
   line.resize(kWidth, ' ');
   std::fprintf(stderr, "\r%s", line.c_str());
   std::fflush(stderr);
+  SetLineOpen(true);
 }
 
 void Progress::Finish() {
@@ -40,6 +43,7 @@ void Progress::Finish() {
   std::fprintf(stderr, "\r%s\r", std::string(kWidth, ' ').c_str());
   std::fflush(stderr);
   drawn_ = false;
+  SetLineOpen(false);
 }
 
 std::string ShortDuration(double seconds) {

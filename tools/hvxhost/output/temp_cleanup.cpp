@@ -6,6 +6,9 @@
 #include <string>
 
 #ifdef _WIN32
+#include <io.h>
+#include <process.h>
+
 #include <cstdio>
 #else
 #include <unistd.h>
@@ -27,6 +30,16 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+// The process whose line is open: a worker forked meanwhile has none.
+std::atomic<long> lineOwner{0};
+
+long ThisProcess() {
+#ifdef _WIN32
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
 
 void RemoveNow(const Native* path) {
 #ifdef _WIN32
@@ -39,6 +52,13 @@ void RemoveNow(const Native* path) {
 extern "C" void OnSignal(int signal) {
   for (Slot& slot : slots) {
     if (slot.used.load()) RemoveNow(slot.path);
+  }
+  if (lineOwner.load() == ThisProcess()) {
+#ifdef _WIN32
+    (void)_write(2, "\n", 1);
+#else
+    (void)!::write(2, "\n", 1);
+#endif
   }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
@@ -73,6 +93,11 @@ void RegisterTemporary(const std::filesystem::path& path) {
     slot.used.store(true);
     return;
   }
+}
+
+void SetLineOpen(bool open) {
+  InstallHandlers();
+  lineOwner.store(open ? ThisProcess() : 0);
 }
 
 void UnregisterTemporary(const std::filesystem::path& path) {

@@ -24,7 +24,16 @@ bool ToUtf16(const std::filesystem::path& path, std::u16string& text) {
 
 }  // namespace
 
-HostPath::HostPath(const std::filesystem::path& path) {
+HostPath::HostPath(const std::filesystem::path& path, PathUse use) {
+  if (use == PathUse::Read) {
+    const ReadableFile& file = readable_.emplace(path);
+    if (file.problem() == "not a regular file") {
+      throw Failure(ShowPath(path) + ": not a regular file");
+    }
+    // What could not be opened is named as it is: the plug-in's open then
+    // fails too, and says how.
+    if (file.opened() && ToUtf16(file.reach(), text_)) return;
+  }
   if (ToUtf16(path, text_)) return;
   // Non-blocking, so that a pipe does not hold the open up.
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

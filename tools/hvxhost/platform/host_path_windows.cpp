@@ -1,9 +1,22 @@
 #include "tools/hvxhost/platform/host_path.h"
 
+#include "tools/hvxhost/platform/long_path_windows.h"
+#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/text/path_text.h"
+
 namespace hvxhost {
 
-// Windows paths are UTF-16 already.
-HostPath::HostPath(const std::filesystem::path& path) : text_(path.u16string()) {}
+// Windows paths are UTF-16 already; a long one is given in its long form.
+HostPath::HostPath(const std::filesystem::path& path, PathUse use) {
+  if (use == PathUse::Read) {
+    const ReadableFile& file = readable_.emplace(path);
+    if (file.problem() == "not a regular file") {
+      throw Failure(ShowPath(path) + ": not a regular file");
+    }
+  }
+  const std::wstring native = LongPath(path);
+  text_.assign(native.begin(), native.end());
+}
 
 HostPath::~HostPath() = default;
 

@@ -4,6 +4,7 @@
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
 #include "aiff/chunk_walk.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/byte_source.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
@@ -194,11 +195,11 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
 }
 
 AiffMetadata ReadAiffMetadata(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (!in || error) throw Failure(path.string() + ": cannot read its chunks");
-  return ReadAiffMetadata(in, size);
+  const ReadableFile file(path);
+  if (!file.problem().empty()) throw Failure(path.string() + ": " + file.problem());
+  std::ifstream in(file.reach(), std::ios::binary);
+  if (!in) throw Failure(path.string() + ": cannot read its chunks");
+  return ReadAiffMetadata(in, file.size());
 }
 
 std::string MacTimeStamp(uint32_t seconds) {

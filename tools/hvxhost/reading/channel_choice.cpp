@@ -13,8 +13,8 @@ ChannelChoice ChooseChannel(ImportedFile& file, std::optional<int32_t> channel) 
   const auto wanted = static_cast<uint32_t>(*channel);
   if (together.channels <= 2) {
     if (wanted >= together.channels) {
-      throw Failure(file.path().string() + ": has " + std::to_string(together.channels) +
-                    " channels; there is no channel " + std::to_string(wanted));
+      throw Failure(file.path().string() + ": has " + Counted(together.channels, "channel") +
+                    "; there is no channel " + std::to_string(wanted));
     }
     choice.hostSide = true;
     choice.index = wanted;
@@ -25,8 +25,8 @@ ChannelChoice ChooseChannel(ImportedFile& file, std::optional<int32_t> channel) 
   // The plug-in answers LastChannel for every index from the last one on, so
   // the channel before the wanted one must still have more following it.
   if (wanted > 0 && file.GetFileInfo(*channel - 1).result != ToInt(Result::MoreChannelsFollow)) {
-    throw Failure(file.path().string() + ": has " + std::to_string(wanted) +
-                  " channels; there is no channel " + std::to_string(wanted));
+    throw Failure(file.path().string() + ": has " + Counted(wanted, "channel") +
+                  "; there is no channel " + std::to_string(wanted));
   }
   const FileInfo single = file.GetFileInfo(*channel);
   choice.index = wanted;
@@ -34,7 +34,7 @@ ChannelChoice ChooseChannel(ImportedFile& file, std::optional<int32_t> channel) 
     // Offered whole after all: take the channel from what arrives.
     if (wanted >= single.channels) {
       throw Failure(file.path().string() + ": the plug-in delivers " +
-                    std::to_string(single.channels) + " channels; there is no channel " +
+                    Counted(single.channels, "channel") + "; there is no channel " +
                     std::to_string(wanted));
     }
     choice.hostSide = true;

@@ -9,6 +9,12 @@
 
 namespace hvxhost {
 
+namespace {
+
+constexpr uint32_t kMaxBufferedSamples = 1u << 22;
+
+}  // namespace
+
 EveryChannel::EveryChannel(const Plugin& plugin, const std::filesystem::path& path,
                            const FileHeader& header) {
   files_.push_back(std::make_unique<ImportedFile>(plugin, path));
@@ -38,7 +44,10 @@ EveryChannel::EveryChannel(const Plugin& plugin, const std::filesystem::path& pa
 
 void EveryChannel::Read(const ReadPlan& plan, const BlockSink& sink) {
   if (!oneAtATime()) return ReadAudio(*files_[0], plan, sink);
-  const uint32_t requestFrames = std::max<uint32_t>(plan.requestFrames, 1);
+  // The buffers of every channel at once stay within a fixed size, however
+  // many channels the file has.
+  const uint32_t requestFrames =
+      std::clamp<uint32_t>(kMaxBufferedSamples / info_.channels, 1, plan.requestFrames);
   ChannelBuffers buffers(info_.channels, requestFrames);
   if (plan.sequential) {
     for (auto& file : files_) file->ResetSequentialAudio();

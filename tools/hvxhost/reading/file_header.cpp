@@ -6,6 +6,7 @@
 #include "aiff/chunk_walk.h"
 #include "aiff/comm_chunk.h"
 #include "aiff/compression.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/byte_source.h"
 #include "tools/hvxhost/text/names.h"
 
@@ -67,30 +68,22 @@ std::string DescribeCompression(uint32_t code) {
 
 FileHeader ReadFileHeader(const std::filesystem::path& path) {
   FileHeader header;
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) {
-    header.problem = error && error != std::errc::no_such_file_or_directory
-                         ? error.message()
-                         : std::string("no such file");
-    return header;
-  }
-  if (std::filesystem::is_directory(status)) {
-    header.problem = "is a directory";
+  // Checked before anything is read: a device or a pipe is never read.
+  const ReadableFile file(path);
+  if (!file.problem().empty()) {
+    header.problem = file.problem();
     return header;
   }
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file.reach(), std::ios::binary);
   if (!in) {
     header.problem = errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
     return header;
   }
   header.opened = true;
-  const uintmax_t size = std::filesystem::is_regular_file(status)
-                             ? std::filesystem::file_size(path, error)
-                             : uintmax_t{0};
+  const uint64_t size = file.size();
   if (size == 0) {
-    header.problem = std::filesystem::is_regular_file(status) ? "empty file" : "not a regular file";
+    header.problem = "empty file";
     return header;
   }
   ByteSource source(in, size);

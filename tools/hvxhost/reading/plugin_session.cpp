@@ -95,8 +95,8 @@ void Plugin::Fail(const std::string& subject, Selector selector, int32_t result)
 
 void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem::path& destination,
                       uint32_t start, uint32_t count) const {
-  const HostPath sourcePath(source);
-  const HostPath destinationPath(destination);
+  const HostPath sourcePath(source, PathUse::Read);
+  const HostPath destinationPath(destination, PathUse::Create);
   const int32_t result =
       driver::Trim(entry(), sourcePath.text(), destinationPath.text(), start, count);
   Note(ShowPath(source) + ": TrimFile answered " + DescribeResult(result));
@@ -104,7 +104,7 @@ void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem
 }
 
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
-    : plugin_(plugin), path_(std::move(path)), hostPath_(path_), session_(plugin.entry()) {
+    : plugin_(plugin), path_(std::move(path)), hostPath_(path_, PathUse::Read), session_(plugin.entry()) {
   const int32_t result = session_.Open(hostPath_.text());
   Note(ShowPath(path_) + ": OpenFile answered " + DescribeResult(result));
   if (result != ToInt(Result::NoError)) {
@@ -137,7 +137,7 @@ FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
   Note(ShowPath(path_) + ": GetFileInfo" +
        (channelIndex ? " for channel " + std::to_string(*channelIndex) : std::string()) +
        " answered " + DescribeResult(info.result) +
-       (answered ? ": " + std::to_string(info.channels) + " channels, " +
+       (answered ? ": " + Counted(info.channels, "channel") + ", " +
                        ShortNumber(info.sampleRate) + " Hz, " + SampleTypeName(info.sampleType) +
                        ", " + std::to_string(info.frames) + " frames"
                  : std::string()));

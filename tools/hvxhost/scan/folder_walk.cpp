@@ -1,6 +1,7 @@
 #include "tools/hvxhost/scan/folder_walk.h"
 
 #include "aiff/aiff_layout.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <algorithm>
@@ -103,8 +104,11 @@ bool HasAiffExtension(const fs::path& path) {
 }
 
 bool HasAiffHeader(const fs::path& path) {
+  const ReadableFile file(path);
+  if (!file.opened()) throw std::system_error(file.error());
+  if (!file.problem().empty()) return false;  // a device or a pipe is not read
   errno = 0;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file.reach(), std::ios::binary);
   if (!in) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
   uint8_t header[aiff::form::kSize] = {};
   in.read(reinterpret_cast<char*>(header), sizeof header);

@@ -71,4 +71,8 @@ std::string ClockTime(double seconds) {
   return text;
 }
 
+std::string Counted(uint64_t count, const std::string& noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace hvxhost

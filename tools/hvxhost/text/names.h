@@ -20,5 +20,7 @@ std::string ShortNumber(float value);
 std::string FourCharCode(uint32_t code);
 // A duration as hh:mm:ss.mmm, rounded to the millisecond: "00:04:43.403".
 std::string ClockTime(double seconds);
+// "1 channel", "2 channels".
+std::string Counted(uint64_t count, const std::string& noun);
 
 }  // namespace hvxhost

@@ -1,6 +1,7 @@
 // Every sample the plug-in delivers compared with libsndfile's normalised
 // float reading of the same file.
 #include "host/result.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/plugin_session.h"
 #include "tools/hvxhost/text/errors.h"
@@ -11,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,10 +34,15 @@ int64_t AsLibsndfileReadsIt(float rate) {
   return static_cast<int64_t>(rate);
 }
 
+// The samples of one libsndfile read, whatever the file's channel count.
+constexpr uint32_t kMaxReferenceSamples = 1u << 22;
+
 class SndfileReader {
  public:
-  explicit SndfileReader(const std::string& path) {
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
+  explicit SndfileReader(const std::string& path) : checked_(PathFromArgument(path)) {
+    // libsndfile opens by name too: a pipe would hold its open up.
+    if (!checked_.problem().empty()) throw Failure(path + ": " + checked_.problem());
+    file_ = sf_open(PathText(checked_.reach()).c_str(), SFM_READ, &info_);
     if (file_ == nullptr) {
       throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
     }
@@ -58,6 +65,7 @@ class SndfileReader {
   }
 
  private:
+  ReadableFile checked_;
   SF_INFO info_{};
   SNDFILE* file_ = nullptr;
   std::vector<float> buffer_;
@@ -67,7 +75,8 @@ class SndfileReader {
 std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t referenceChannel0,
                           uint32_t requestFrames) {
   ReadPlan plan = WholeFile(file.info());
-  plan.requestFrames = requestFrames;
+  // libsndfile's frames hold all of its channels, as many as the file says.
+  plan.requestFrames = std::clamp(kMaxReferenceSamples / reference.channels(), 1u, requestFrames);
   reference.Rewind();
   uint64_t done = 0;
   std::string difference;

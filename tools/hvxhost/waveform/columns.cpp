@@ -41,12 +41,18 @@ void WaveformColumns::Add(const ChannelBuffers& buffers, uint32_t frames) {
 namespace {
 
 // The smallest step of `steps` (ascending) that gives at most `wanted` marks
-// over `length`, or the last one.
+// over `length`; past the last one, 1, 2 or 5 times a power of ten that does.
+// Never more marks than wanted, whatever the length (a rate read from a file
+// can make it any number of seconds).
 double ChooseStep(double length, int wanted, const std::vector<double>& steps) {
   for (double step : steps) {
     if (length / step <= wanted) return step;
   }
-  return steps.back();
+  const double power = std::pow(10.0, std::floor(std::log10(length / wanted)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+    if (length / (factor * power) <= wanted) return factor * power;
+  }
+  return 10.0 * power;
 }
 
 // 1, 2 and 5 times the powers of ten from 10^low to 10^high.
@@ -68,7 +74,15 @@ std::string Fixed(double value, int decimals) {
   return text;
 }
 
+// Times a clock shows; beyond them, seconds in powers of ten.
+constexpr double kLongestClock = 1e12;
+
 std::string Clock(double seconds, bool hours) {
+  if (seconds >= kLongestClock) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3g s", seconds);
+    return text;
+  }
   const auto whole = static_cast<long long>(std::llround(seconds));
   char text[48];
   if (hours) {
@@ -80,10 +94,16 @@ std::string Clock(double seconds, bool hours) {
   return text;
 }
 
+// The multiples of `step` from `start` to `end`: at most `wanted` + 1 of
+// them for a step from ChooseStep, and never more than `wanted` + 2.
 template <typename Label>
-std::vector<TimeMark> MarksAt(double start, double end, double step, const Label& label) {
+std::vector<TimeMark> MarksAt(double start, double end, double step, int wanted,
+                              const Label& label) {
   std::vector<TimeMark> marks;
-  for (auto i = static_cast<long long>(std::ceil(start / step - 1e-9));; ++i) {
+  // Past 2^53 steps from zero the multiples are no longer apart.
+  if (!(start / step < 9e15)) return marks;
+  for (auto i = static_cast<long long>(std::ceil(start / step - 1e-9));
+       marks.size() < static_cast<size_t>(wanted) + 2; ++i) {
     const double at = static_cast<double>(i) * step;
     if (at > end * (1.0 + 1e-12) + 1e-12) break;
     marks.push_back({at, label(at)});
@@ -103,13 +123,14 @@ std::vector<TimeMark> TimeMarks(double start, double end, int wanted) {
   if (end < 1.0) {
     const double step = ChooseStep(length, wanted, DecimalSteps(-6, -1));
     const int decimals = std::max(0, DecimalsFor(step * 1000.0));
-    return MarksAt(start, end, step,
+    return MarksAt(start, end, step, wanted,
                    [&](double at) { return Fixed(at * 1000.0, decimals) + " ms"; });
   }
   if (end < 60.0) {
     const double step = ChooseStep(length, wanted, DecimalSteps(-6, 1));
     const int decimals = DecimalsFor(step);
-    return MarksAt(start, end, step, [&](double at) { return Fixed(at, decimals) + " s"; });
+    return MarksAt(start, end, step, wanted,
+                   [&](double at) { return Fixed(at, decimals) + " s"; });
   }
   // Minutes and hours: steps a clock reads well at; below a second the
   // clock's seconds gain decimals.
@@ -122,8 +143,8 @@ std::vector<TimeMark> TimeMarks(double start, double end, int wanted) {
   const double step = ChooseStep(length, wanted, steps);
   const bool hours = end >= 3600.0;
   const int decimals = DecimalsFor(step);
-  return MarksAt(start, end, step, [&](double at) {
-    if (decimals == 0) return Clock(at, hours);
+  return MarksAt(start, end, step, wanted, [&](double at) {
+    if (decimals == 0 || at >= kLongestClock) return Clock(at, hours);
     const double whole = std::floor(at);
     std::string clock = Clock(whole, hours);
     return clock + Fixed(at - whole, decimals).substr(1);  // "1:05" + ".25"
@@ -133,7 +154,7 @@ std::vector<TimeMark> TimeMarks(double start, double end, int wanted) {
 std::vector<TimeMark> FrameMarks(double start, double end, int wanted) {
   if (!Usable(start, end, wanted)) return {};
   const double step = ChooseStep(end - start, wanted, DecimalSteps(0, 18));
-  return MarksAt(start, end, step, [](double at) { return Fixed(at, 0); });
+  return MarksAt(start, end, step, wanted, [](double at) { return Fixed(at, 0); });
 }
 
 }  // namespace hvxhost

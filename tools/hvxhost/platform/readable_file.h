@@ -1,0 +1,45 @@
+// A file hvxhost or the plug-in is to read, opened once without blocking and
+// checked before anything reads it, so that a device or a pipe named as a
+// sound file is refused at once ("not a regular file") instead of holding a
+// read up. For as long as this object lives, reach() leads to exactly the
+// file that was checked: on Linux its descriptor under /proc/self/fd; on
+// Windows its name, which cannot be deleted or renamed over while the handle
+// is held. There is no moment between the check and the open in which the
+// name could come to mean something else.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace hvxhost {
+
+class ReadableFile {
+ public:
+  explicit ReadableFile(const std::filesystem::path& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  // Empty for a regular file; else "no such file", "is a directory", "not a
+  // regular file" or the system's reason why it cannot be opened.
+  const std::string& problem() const { return problem_; }
+  bool opened() const { return opened_; }  // a file or folder was opened
+  // The system's error when it could not be opened.
+  const std::error_code& error() const { return error_; }
+  // Where the checked file is opened again; the path itself when it could
+  // not be opened.
+  const std::filesystem::path& reach() const { return reach_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  std::string problem_;
+  bool opened_ = false;
+  std::error_code error_;
+  std::filesystem::path reach_;
+  uint64_t size_ = 0;
+  intptr_t handle_ = -1;
+};
+
+}  // namespace hvxhost

@@ -1,0 +1,44 @@
+#include "tools/hvxhost/platform/readable_file.h"
+
+#include "tools/hvxhost/platform/long_path_windows.h"
+
+#include <windows.h>
+
+#include <system_error>
+
+namespace hvxhost {
+
+ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(path)) {
+  // Attributes only: a device or a pipe is looked at, never read. Shared for
+  // reading and writing but not for deleting, so that the name keeps leading
+  // to this file while it is held.
+  const HANDLE handle = ::CreateFileW(reach_.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    error_ = std::error_code(static_cast<int>(error), std::system_category());
+    problem_ = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                   ? std::string("no such file")
+                   : error_.message();
+    return;
+  }
+  handle_ = reinterpret_cast<intptr_t>(handle);
+  opened_ = true;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    problem_ = "not a regular file";
+  } else if (!::GetFileInformationByHandle(handle, &information)) {
+    problem_ = std::system_category().message(static_cast<int>(::GetLastError()));
+  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    problem_ = "is a directory";
+  } else {
+    size_ = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  }
+}
+
+ReadableFile::~ReadableFile() {
+  if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+}  // namespace hvxhost
