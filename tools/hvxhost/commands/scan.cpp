@@ -11,6 +11,7 @@
 #include "tools/hvxhost/verify/compare.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace hvxhost {
@@ -18,7 +19,8 @@ namespace hvxhost {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hvxhost scan [--json | --csv] [--verify] [-j JOBS] PATH...\n"
+    "usage: hvxhost scan [--json | --csv] [--verify] [-j JOBS] [--timeout SECONDS]\n"
+    "                    PATH...\n"
     "Finds the AIFF and AIFF-C files under each folder (by the names .aif, .aiff,\n"
     ".aifc and by their FORM header, so a misnamed file is found too; links to\n"
     "folders are not followed) and the files named, and reads each through the\n"
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
     "  --csv               one CSV line per file, with a header line\n"
     "  --verify            also compare every sample with libsndfile's reading\n"
     "  -j, --jobs JOBS     worker processes (default: one per core)\n"
+    "  --timeout SECONDS   a file that takes longer is ended and listed as timed out\n"
+    "                      (default 60; 0: no limit)\n"
     "  --request-frames COUNT  frames per audio request for --verify (default 65536)\n"
     "examples:\n"
     "  hvxhost scan ~/Samples\n"
@@ -50,6 +54,7 @@ int RunScan(Arguments args) {
                                     {"csv", 0, false},
                                     {"verify", 0, false},
                                     {"jobs", 'j', true},
+                                    {"timeout", 0, true},
                                     {"request-frames", 0, true}},
                                    kUsage, 1, SIZE_MAX);
   if (!parsed) return kSuccess;
@@ -66,6 +71,11 @@ int RunScan(Arguments args) {
   unsigned jobs = DefaultWorkers();
   if (auto text = parsed->Value("jobs")) {
     jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));
+  }
+
+  std::chrono::seconds timeout{60};
+  if (auto text = parsed->Value("timeout")) {
+    timeout = std::chrono::seconds(ParseUnsigned(*text, "--timeout", 0, 86400));
   }
 
   std::vector<std::filesystem::path> roots;
@@ -90,6 +100,7 @@ int RunScan(Arguments args) {
   ParallelWork work;
   work.count = entries.size();
   work.workers = jobs;
+  work.limit = timeout;
   work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
   work.collect = [&](size_t i, std::string line) {
     records[i] = RecordFromJson(nlohmann::json::parse(line));

@@ -4,10 +4,13 @@
 // worker is a process of its own because a host's file service and the
 // plug-in's per-process state are then never shared between threads; a
 // worker that dies takes only the item it was on with it (`lost`), and a new
-// one goes on with the rest. Where processes cannot be forked, and for one
-// worker, the items are done one after another in the calling process.
+// one goes on with the rest; so does a worker that spends longer than `limit`
+// on one item, which is ended. Workers end with the calling process, however
+// it ends. For one worker the items are done one after another in the
+// calling process when there is no limit.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -20,7 +23,11 @@ struct ParallelWork {
   std::function<std::string(size_t)> run;  // no newline in the answer
   std::function<void(size_t, std::string)> collect;
   std::function<void(size_t, std::string)> lost;  // the item and why
+  std::chrono::milliseconds limit{0};              // per item; 0: none
 };
+
+// "timed out after 60 s": why an item that took too long was lost.
+std::string TimedOutText(std::chrono::milliseconds limit);
 
 void RunInWorkers(const ParallelWork& work);
 // One item after another, in the calling process.

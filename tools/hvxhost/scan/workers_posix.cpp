@@ -1,6 +1,7 @@
 #include "tools/hvxhost/scan/workers.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,10 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 namespace hvxhost {
 
@@ -84,7 +89,26 @@ struct Worker {
   pid_t pid = -1;
   int fd = -1;
   std::string pending;  // bytes of a line not yet complete
+  int64_t item = -1;    // the item it was last seen on, and since when
+  std::chrono::steady_clock::time_point since;
+  bool timedOut = false;
 };
+
+// In a new worker: it ends when the calling process does, even by SIGKILL.
+// Where the system cannot be asked, the worker sees its parent change.
+void EndWithParent(pid_t parent) {
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  // The parent may have gone before the request was made.
+  if (::getppid() != parent) ::_exit(1);
+}
+
+// How long poll waits: with a limit, the workers' times are looked at ten
+// times a second.
+int PollTimeout(const ParallelWork& work) {
+  return work.limit.count() > 0 ? 100 : -1;
+}
 
 std::string HowItEnded(int status) {
   if (WIFSIGNALED(status)) {
@@ -101,9 +125,11 @@ std::string HowItEnded(int status) {
 void RunInWorkers(const ParallelWork& work) {
   const unsigned count =
       static_cast<unsigned>(std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
-  if (count <= 1) return RunInProcess(work);
+  // Only a worker process can be ended when its time is up.
+  if (work.count == 0 || (count <= 1 && work.limit.count() == 0)) return RunInProcess(work);
 
   SharedCounters shared(count);
+  const pid_t parent = ::getpid();
   std::vector<Worker> workers(count);
   std::vector<bool> collected(work.count);
   // Nothing buffered is written twice by a child.
@@ -121,6 +147,7 @@ void RunInWorkers(const ParallelWork& work) {
       throw std::runtime_error("cannot start a worker: fork failed");
     }
     if (pid == 0) {
+      EndWithParent(parent);
       ::close(fds[0]);
       for (const Worker& other : workers) {
         if (other.fd >= 0) ::close(other.fd);
@@ -128,7 +155,9 @@ void RunInWorkers(const ParallelWork& work) {
       WorkerLoop(work, shared, slot, fds[1]);
     }
     ::close(fds[1]);
-    workers[slot] = {pid, fds[0], {}};
+    workers[slot] = Worker{};
+    workers[slot].pid = pid;
+    workers[slot].fd = fds[0];
   };
   for (unsigned slot = 0; slot < count; ++slot) start(slot);
 
@@ -144,9 +173,24 @@ void RunInWorkers(const ParallelWork& work) {
       polls.push_back({workers[slot].fd, POLLIN, 0});
       slots.push_back(slot);
     }
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
+    if (::poll(polls.data(), polls.size(), PollTimeout(work)) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("cannot wait for the workers");
+    }
+    // A worker on one item for longer than the limit is ended; its end is
+    // then read as any other.
+    const auto now = std::chrono::steady_clock::now();
+    for (unsigned slot = 0; slot < count && work.limit.count() > 0; ++slot) {
+      Worker& worker = workers[slot];
+      if (worker.fd < 0 || worker.timedOut) continue;
+      const int64_t item = shared.current(slot).load();
+      if (item != worker.item) {
+        worker.item = item;
+        worker.since = now;
+      } else if (item >= 0 && now - worker.since >= work.limit) {
+        ::kill(worker.pid, SIGKILL);
+        worker.timedOut = true;
+      }
     }
     for (size_t p = 0; p < polls.size(); ++p) {
       if (polls[p].revents == 0) continue;
@@ -176,7 +220,8 @@ void RunInWorkers(const ParallelWork& work) {
       const int64_t current = shared.current(slots[p]).exchange(-1);
       if (current >= 0) {
         if (!collected[static_cast<size_t>(current)]) {
-          work.lost(static_cast<size_t>(current), HowItEnded(status));
+          work.lost(static_cast<size_t>(current),
+                    worker.timedOut ? TimedOutText(work.limit) : HowItEnded(status));
         }
         if (static_cast<size_t>(shared.next().load()) < work.count) {
           start(slots[p]);
