@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +89,45 @@ TEST(SafeOutput, DevicesAndPipesAreWrittenThrough) {
   }
   EXPECT_EQ(hvxtest::Listing(dir.path()),
             (std::vector<std::string>{"pipe", "piped", "source.aif"}));
+}
+
+// Every failed write says why, in the system's words and naming the folder
+// where the folder is the cause.
+TEST(SafeOutput, AFailedWriteSaysWhy) {
+  fixtures::TempDir dir;
+  const auto source = dir / "source.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 1000);
+  for (const auto& args : Writers(source, dir / "missing" / "out")) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find("no such folder '" + (dir / "missing").string() + "'"),
+              std::string::npos)
+        << run.err;
+  }
+  for (const auto& args : Writers(source, "/dev/full")) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find("/dev/full: cannot write: " + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << run.err;
+  }
+  // A writable file in a folder that takes no new file cannot be replaced by
+  // one written beside it. The superuser may write anywhere.
+  if (::geteuid() == 0) return;
+  fs::create_directory(dir / "locked");
+  fixtures::WriteFile(dir / "locked" / "out", {'k', 'e', 'e', 'p'});
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const auto& args : Writers(source, dir / "locked" / "out")) {
+    const auto run = Hvxhost(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    EXPECT_NE(run.err.find("no permission to write in the folder '" +
+                           (dir / "locked").string() + "'"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(fixtures::ReadFile(dir / "locked" / "out"),
+              (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  }
+  fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
 TEST(SafeOutput, ALinkedDestinationIsWrittenThroughTheLink) {

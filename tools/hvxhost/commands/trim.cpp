@@ -9,6 +9,7 @@
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace hvxhost {
@@ -63,7 +64,10 @@ int RunTrim(Arguments args) {
         throw Failure(PathText(path) + ": " + RangeText(start, count) +
                       " reach past the sound data (" + header.TruncationText() + ")");
       }
-      plugin.TrimFile(path, output.WriterPath(), start, count);
+      // About the size of the file written: its sound data and a header.
+      const auto channels = static_cast<uint64_t>(std::max<int16_t>(header.channels, 1));
+      const auto bytes = static_cast<uint64_t>(std::max<int16_t>(header.sampleSize, 1) + 7) / 8;
+      plugin.TrimFile(path, output.WriterPath(), start, count, count * channels * bytes + 128);
     }
     // Closed first: a file still open cannot be replaced on every system.
     output.Commit();

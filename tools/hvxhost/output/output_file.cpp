@@ -2,15 +2,20 @@
 
 #include "tools/hvxhost/output/temp_cleanup.h"
 #include "tools/hvxhost/platform/console.h"
+#include "tools/hvxhost/platform/write_problem.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "tools/hvxhost/platform/long_path_windows.h"
+#else
 #include <unistd.h>
 #endif
 
@@ -44,11 +49,59 @@ bool ReadOnly(const fs::path& path, fs::perms perms) {
 #endif
 }
 
-std::string ErrorText() {
-  return errno != 0 ? ": " + std::generic_category().message(errno) : std::string();
+std::string ErrorText(int error) {
+  return error != 0 ? ": " + std::generic_category().message(error) : std::string();
+}
+
+std::FILE* OpenForWriting(const fs::path& path) {
+#ifdef _WIN32
+  return ::_wfopen(LongPath(path).c_str(), L"wb");
+#else
+  return std::fopen(path.c_str(), "wb");
+#endif
 }
 
 }  // namespace
+
+FileBuffer::FileBuffer(std::FILE* file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+FileBuffer::~FileBuffer() { Close(); }
+
+bool FileBuffer::Drain() {
+  const auto held = static_cast<size_t>(pptr() - pbase());
+  setp(buffer_, buffer_ + sizeof buffer_);
+  if (held == 0 || error_ != 0) return error_ == 0;
+  errno = 0;
+  if (std::fwrite(buffer_, 1, held, file_) != held) error_ = errno != 0 ? errno : EIO;
+  return error_ == 0;
+}
+
+int FileBuffer::overflow(int c) {
+  if (!Drain()) return traits_type::eof();
+  if (c != traits_type::eof()) {
+    *pptr() = static_cast<char>(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int FileBuffer::sync() {
+  if (!Drain()) return -1;
+  errno = 0;
+  if (std::fflush(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  return error_ == 0 ? 0 : -1;
+}
+
+bool FileBuffer::Close() {
+  if (file_ == nullptr) return error_ == 0;
+  sync();
+  if (file_ != stdout) {
+    errno = 0;
+    if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  }
+  file_ = nullptr;
+  return error_ == 0;
+}
 
 OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
     : destination_(destination) {
@@ -59,7 +112,19 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
   target_ = FollowLinks(destination_);
   std::error_code error;
   const fs::file_status status = fs::status(target_, error);
-  if (!fs::exists(status)) return;  // a new file
+  // A new file, or one replaced, is written beside it and renamed into
+  // place: its folder must take a new file.
+  const auto folderProblem = [&] {
+    const std::string problem = WriteProblem(FolderOf(target_));
+    if (problem.empty()) return;
+    throw Failure(ShowPath(destination_) + ": cannot be written: " + problem +
+                  (fs::exists(status) ? " (the file is replaced by a new one made beside it)"
+                                      : ""));
+  };
+  if (!fs::exists(status)) {
+    folderProblem();
+    return;
+  }
   for (const fs::path& input : rules.inputs) {
     if (fs::equivalent(target_, input, error)) {
       throw UsageError(ShowPath(destination_) + " is the input " + ShowPath(input) +
@@ -74,10 +139,12 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
   if (!rules.force && ReadOnly(target_, status.permissions())) {
     throw Failure(ShowPath(destination_) + ": is read-only; --force replaces it");
   }
+  folderProblem();
 }
 
 OutputFile::~OutputFile() {
-  file_.reset();
+  stream_.reset();
+  buffer_.reset();
   RemoveTemporary();
 }
 
@@ -109,26 +176,35 @@ void OutputFile::RemoveTemporary() {
 
 std::ostream& OutputFile::Stream() {
   if (stream_ != nullptr) return *stream_;
+  std::FILE* file = stdout;
   if (kind_ == Kind::StandardOutput) {
+    std::cout.flush();
     UseBinaryStandardOutput();
-    stream_ = &std::cout;
-    return *stream_;
+  } else {
+    fs::path opened = target_;
+    if (kind_ == Kind::Replace) {
+      NewTemporary(FolderOf(target_));
+      opened = temporary_;
+    }
+    errno = 0;
+    file = OpenForWriting(opened);
+    if (file == nullptr) {
+      const int error = errno;
+      std::string text = ShowPath(destination_) + ": cannot create" + ErrorText(error);
+      if (const std::string problem = WriteProblem(FolderOf(opened), 1); !problem.empty()) {
+        text += ": " + problem;
+      }
+      throw Failure(text);
+    }
   }
-  fs::path opened = target_;
-  if (kind_ == Kind::Replace) {
-    NewTemporary(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
-    opened = temporary_;
-  }
-  errno = 0;
-  file_ = std::make_unique<std::ofstream>(opened, std::ios::binary | std::ios::trunc);
-  if (!*file_) throw Failure(ShowPath(destination_) + ": cannot create" + ErrorText());
-  stream_ = file_.get();
+  buffer_ = std::make_unique<FileBuffer>(file);
+  stream_ = std::make_unique<std::ostream>(buffer_.get());
   return *stream_;
 }
 
 fs::path OutputFile::WriterPath() {
   if (kind_ == Kind::Replace) {
-    NewTemporary(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
+    NewTemporary(FolderOf(target_));
   } else {
     // Copied through at Commit: a device or a pipe is never handed over to
     // be deleted and made anew.
@@ -138,14 +214,12 @@ fs::path OutputFile::WriterPath() {
   return temporary_;
 }
 
+std::string OutputFile::CannotWrite() const {
+  return shown() + ": cannot write" + ErrorText(buffer_ ? buffer_->error() : 0);
+}
+
 void OutputFile::Commit() {
-  if (file_) {
-    file_->close();
-    if (file_->fail()) throw Failure(ShowPath(destination_) + ": cannot write" + ErrorText());
-  } else if (stream_ != nullptr) {
-    stream_->flush();
-    if (!*stream_) throw Failure(shown() + ": cannot write");
-  }
+  if (buffer_ && !buffer_->Close()) throw Failure(CannotWrite());
   if (kind_ == Kind::Replace && !temporary_.empty()) {
     std::error_code error;
     const fs::file_status existing = fs::status(target_, error);
@@ -163,13 +237,8 @@ void OutputFile::Commit() {
     // What a writer made in a file of its own goes through to the stream.
     std::ifstream in(temporary_, std::ios::binary);
     std::ostream& out = Stream();
-    out << in.rdbuf();
-    out.flush();
-    if (!in || !out) throw Failure(shown() + ": cannot write");
-    if (file_) {
-      file_->close();
-      if (file_->fail()) throw Failure(shown() + ": cannot write" + ErrorText());
-    }
+    if (in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+    if (!in || !buffer_->Close()) throw Failure(CannotWrite());
     RemoveTemporary();
   }
 }

@@ -11,14 +11,38 @@
 // link, is a UsageError; a read-only destination is a Failure unless forced.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace hvxhost {
+
+// Bytes into a C stream, keeping the system's error of the first write that
+// failed, so that a full disk is reported as such.
+class FileBuffer : public std::streambuf {
+ public:
+  explicit FileBuffer(std::FILE* file);
+  ~FileBuffer() override;
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+  // Writes what is held and closes the file (standard output is only
+  // flushed); false when any write failed.
+  bool Close();
+  int error() const { return error_; }
+
+ protected:
+  int overflow(int c) override;
+  int sync() override;
+
+ private:
+  bool Drain();
+  std::FILE* file_;
+  int error_ = 0;
+  char buffer_[1 << 16];
+};
 
 struct OutputRules {
   bool force = false;  // a read-only destination is replaced too
@@ -44,6 +68,9 @@ class OutputFile {
   std::filesystem::path WriterPath();
   // Throws a Failure when a write failed.
   void Commit();
+  // "OUT: cannot write: No space left on device", with the system's reason
+  // of the write that failed.
+  std::string CannotWrite() const;
 
  private:
   enum class Kind { StandardOutput, Replace, WriteThrough };
@@ -55,8 +82,8 @@ class OutputFile {
   std::filesystem::path target_;  // after the links
   Kind kind_ = Kind::Replace;
   std::filesystem::path temporary_;
-  std::unique_ptr<std::ofstream> file_;
-  std::ostream* stream_ = nullptr;
+  std::unique_ptr<FileBuffer> buffer_;
+  std::unique_ptr<std::ostream> stream_;
 };
 
 }  // namespace hvxhost

@@ -132,7 +132,7 @@ void WavWriter::Append(const float* const* channels, uint32_t frames) {
   }
   stream_.write(reinterpret_cast<const char*>(interleaved_.data()),
                 static_cast<std::streamsize>(interleaved_.size()));
-  if (!stream_) throw Failure(output_.shown() + ": cannot write");
+  if (!stream_) throw Failure(output_.CannotWrite());
   frames_ += frames;
 }
 

@@ -2,12 +2,16 @@
 
 #include "host/result.h"
 #include "hostsim/hostsim_control.h"
+#include "tools/hvxhost/platform/readable_file.h"
+#include "tools/hvxhost/platform/write_problem.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/text/verbosity.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace hvxhost {
@@ -94,13 +98,28 @@ void Plugin::Fail(const std::string& subject, Selector selector, int32_t result)
 }
 
 void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem::path& destination,
-                      uint32_t start, uint32_t count) const {
+                      uint32_t start, uint32_t count, uint64_t bytesNeeded) const {
   const HostPath sourcePath(source, PathUse::Read);
   const HostPath destinationPath(destination, PathUse::Create);
   const int32_t result =
       driver::Trim(entry(), sourcePath.text(), destinationPath.text(), start, count);
   Note(ShowPath(source) + ": TrimFile answered " + DescribeResult(result));
-  if (result != ToInt(Result::NoError)) Fail(source.string(), Selector::TrimFile, result);
+  if (result == ToInt(Result::NoError)) return;
+  // The plug-in's answer does not say why; the system does.
+  std::string reason;
+  if (result == ToInt(Result::WriteFailed)) {
+    reason = WriteProblem(FolderOf(destination), bytesNeeded);
+  } else if (result == ToInt(Result::SourceOpenFailed)) {
+    const ReadableFile checked(source);
+    errno = 0;
+    std::ifstream probe(checked.reach(), std::ios::binary);
+    reason = !checked.problem().empty() ? checked.problem()
+             : !probe && errno != 0     ? std::generic_category().message(errno)
+                                        : std::string();
+  }
+  std::string text = CallFailureText(source.string(), Selector::TrimFile, result);
+  if (!reason.empty()) text += ": " + reason;
+  throw CallFailure(text, static_cast<uint32_t>(Selector::TrimFile), result);
 }
 
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)

@@ -44,8 +44,10 @@ class Plugin {
   [[noreturn]] void Fail(const std::string& subject, Selector selector, int32_t result) const;
 
   // TrimFile from `source` into `destination`, frames [start, start + count).
+  // A failure says why where the system tells: for a failed write, whether
+  // the destination's folder can take a file of `bytesNeeded`.
   void TrimFile(const std::filesystem::path& source, const std::filesystem::path& destination,
-                uint32_t start, uint32_t count) const;
+                uint32_t start, uint32_t count, uint64_t bytesNeeded) const;
 
  private:
   std::filesystem::path path_;
