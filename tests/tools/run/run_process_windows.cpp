@@ -41,7 +41,7 @@ HANDLE Capture(const std::filesystem::path& path) {
 
 }  // namespace
 
-Ran RunHvxhost(const std::vector<std::string>& args) {
+Ran RunHvxhost(const std::vector<std::string>& args, const Limits& limits) {
   fixtures::TempDir dir;
   std::wstring line = Quoted(Wide(HVXHOST_PATH));
   for (const std::string& arg : args) line += L" " + Quoted(Wide(arg));
@@ -57,7 +57,12 @@ Ran RunHvxhost(const std::vector<std::string>& args) {
   PROCESS_INFORMATION process{};
   if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                      &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD wait = limits.seconds > 0 ? static_cast<DWORD>(limits.seconds) * 1000 : INFINITE;
+    if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      ran.timedOut = true;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     ran.status = static_cast<int>(code);
