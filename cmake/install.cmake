@@ -29,4 +29,6 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_VENDOR "DeduroziZodi")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "AIFF and AIFF-C import plug-in")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+# Programs and libraries without their symbols and debugging information.
+set(CPACK_STRIP_FILES TRUE)
 include(CPack)

@@ -2,6 +2,8 @@
 
 #include "tools/hvxhost/output/temp_cleanup.h"
 #include "tools/hvxhost/platform/console.h"
+#include "tools/hvxhost/platform/file_identity.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/platform/write_problem.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -110,8 +112,14 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
     return;
   }
   target_ = FollowLinks(destination_);
+  // A device or a pipe as the system tells it; on Windows "NUL" and "CON"
+  // are such, in every folder, and have no status to read.
+  if (const ReadableFile looked(target_); looked.problem() == "not a regular file") {
+    kind_ = Kind::WriteThrough;
+    return;
+  }
   std::error_code error;
-  const fs::file_status status = fs::status(target_, error);
+  const fs::file_status status = fs::status(SystemPath(target_), error);
   // A new file, or one replaced, is written beside it and renamed into
   // place: its folder must take a new file.
   const auto folderProblem = [&] {

@@ -1,6 +1,7 @@
 #include "tools/hvxhost/scan/folder_walk.h"
 
 #include "aiff/aiff_layout.h"
+#include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/text/path_text.h"
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 namespace hvxhost {
@@ -24,9 +26,9 @@ class Walker {
 
   void Root(const fs::path& root) {
     std::error_code error;
-    const fs::file_status linkStatus = fs::symlink_status(root, error);
+    const fs::file_status linkStatus = fs::symlink_status(SystemPath(root), error);
     if (error) return Add(root, Reason(error));
-    const fs::file_status status = fs::status(root, error);
+    const fs::file_status status = fs::status(SystemPath(root), error);
     if (fs::is_symlink(linkStatus) && error) return Add(root, "broken symbolic link");
     if (error) return Add(root, Reason(error));
     // A folder named on the command line is walked even through a link.
@@ -41,12 +43,18 @@ class Walker {
   }
 
   void Folder(const fs::path& folder) {
+    // Never twice into the same folder, whatever leads there: no walk loops,
+    // even through a link that is not known as one.
+    if (const auto identity = IdentityOf(folder); identity && !entered_.insert(*identity).second) {
+      ++counts_.folderLinks;
+      return;
+    }
     std::error_code error;
-    fs::directory_iterator it(folder, error);
+    fs::directory_iterator it(SystemPath(folder), error);
     if (error) return Add(folder, Reason(error));
     std::vector<fs::path> names;
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
-      names.push_back(it->path());
+      names.push_back(folder / it->path().filename());
     }
     if (error) Add(folder, "folder not read to its end: " + Reason(error));
     std::sort(names.begin(), names.end());
@@ -55,10 +63,19 @@ class Walker {
 
   void Child(const fs::path& path) {
     std::error_code error;
-    const fs::file_status linkStatus = fs::symlink_status(path, error);
+    const fs::file_status linkStatus = fs::symlink_status(SystemPath(path), error);
+    const bool link = fs::is_symlink(linkStatus) || IsLink(path);
+#ifdef _WIN32
+    // Listed in its folder, yet without a status to read: a pipe, a socket
+    // or a device of the system below (elsewhere: a file gone meanwhile).
+    if (error == std::errc::no_such_file_or_directory && !link) {
+      if (HasAiffExtension(path)) return Add(path, "not a regular file");
+      ++counts_.otherFiles;
+      return;
+    }
+#endif
     if (error) return Add(path, Reason(error));
-    const bool link = fs::is_symlink(linkStatus);
-    const fs::file_status status = link ? fs::status(path, error) : linkStatus;
+    const fs::file_status status = link ? fs::status(SystemPath(path), error) : linkStatus;
     if (link && error) return Add(path, "broken symbolic link");
     if (error) return Add(path, Reason(error));
     if (fs::is_directory(status)) {
@@ -87,6 +104,7 @@ class Walker {
 
   std::vector<ScanEntry>& out_;
   WalkCounts& counts_;
+  std::set<FileIdentity> entered_;
 };
 
 }  // namespace
