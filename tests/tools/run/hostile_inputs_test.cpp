@@ -160,13 +160,60 @@ TEST(HostileInputs, WaveformsOfEveryFileAreOfTheirOwnSize) {
   }
 }
 
+// In parallel worker processes as in one: the same verdicts, in the same
+// order.
 TEST(HostileInputs, ScanOfThemAll) {
   fixtures::TempDir dir;
   WriteAll(dir, kEverything);
-  Bounded({"scan", Text(dir.path())});
-  if (kEverything) {
-    Bounded({"scan", "--json", "-j", "2", Text(dir.path())});
-    Bounded({"scan", "--csv", "--verify", "-j", "1", Text(dir.path())});
+  const hvxtest::Ran one = Bounded({"scan", "--json", "-j", "1", Text(dir.path())});
+  const hvxtest::Ran three = Bounded({"scan", "--json", "-j", "3", Text(dir.path())});
+  EXPECT_EQ(one.out, three.out);
+  EXPECT_NE(one.out.find("rate-subnormal.aif"), std::string::npos) << one.out;
+  if (kEverything) Bounded({"scan", "--csv", "--verify", Text(dir.path())});
+}
+
+// A folder that leads back to itself is entered once, and a path longer than
+// Windows' old limit of 260 characters is walked and read like any other.
+TEST(HostileInputs, LoopsAndLongPaths) {
+  fixtures::TempDir dir;
+  fs::path deep = dir.path();
+  for (int i = 0; i < 6; ++i) deep /= std::string(60, static_cast<char>('a' + i));
+#ifdef _WIN32
+  const fs::path made = L"\\\\?\\" + fs::absolute(deep).native();
+#else
+  const fs::path made = deep;
+#endif
+  fs::create_directories(made);
+  fixtures::WriteFile(made / "deep.aif", WithFrames(kFrames, 2, kFrames));
+  // Where no link can be made (Windows without the right), the rest holds.
+  std::error_code ignored;
+  fs::create_directory_symlink(".", dir / "self", ignored);
+  const hvxtest::Ran scan = Bounded({"scan", "--csv", Text(dir.path())});
+  EXPECT_EQ(scan.status, 0) << scan.out << scan.err;
+  const size_t first = scan.out.find("deep.aif,imports");
+  EXPECT_NE(first, std::string::npos) << scan.out;
+  EXPECT_EQ(scan.out.find("deep.aif", first + 1), std::string::npos) << scan.out;
+  EXPECT_EQ(Bounded({"info", Text(deep / "deep.aif")}).status, 0);
+  EXPECT_EQ(Bounded({"decode", Text(deep / "deep.aif"), "-o", Text(deep / "deep.wav")}).status,
+            0);
+}
+
+// The null device takes any output, as /dev/null does.
+TEST(HostileInputs, TheNullDeviceIsWrittenThrough) {
+  fixtures::TempDir dir;
+  const fs::path source = dir / "source.aif";
+  fixtures::WriteFile(source, WithFrames(kFrames, 2, kFrames));
+#ifdef _WIN32
+  const std::string null = "NUL";
+#else
+  const std::string null = "/dev/null";
+#endif
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"decode", Text(source), "-o", null},
+           {"waveform", Text(source), "-o", null},
+           {"trim", Text(source), "0", "10", "-o", null}}) {
+    const hvxtest::Ran ran = Bounded(args);
+    EXPECT_EQ(ran.status, 0) << args[0] << ": " << ran.err;
   }
 }
 

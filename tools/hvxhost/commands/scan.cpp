@@ -30,9 +30,9 @@ constexpr const char* kUsage =
     "rate, bits, compression, frames and duration, and what is inconsistent in\n"
     "its header; then a summary by verdict and by compression type ('hvxhost\n"
     "mend' makes copies of refused files that the host takes). Files are read in\n"
-    "parallel, each worker a process of its own (the Windows build reads one\n"
-    "after another); on a terminal a progress line shows files done, rate and\n"
-    "time left.\n"
+    "parallel, each worker a process of its own, so that a file that crashes the\n"
+    "plug-in or takes too long costs only itself; on a terminal a progress line\n"
+    "shows files done, rate and time left.\n"
     "Exit status: 0 when every file imports, 1 when any does not, 2 bad usage.\n"
     "  --json              one JSON document: files, summary\n"
     "  --csv               one CSV line per file, with a header line\n"
@@ -55,9 +55,11 @@ int RunScan(Arguments args) {
                                     {"verify", 0, false},
                                     {"jobs", 'j', true},
                                     {"timeout", 0, true},
-                                    {"request-frames", 0, true}},
-                                   kUsage, 1, SIZE_MAX);
+                                    {"request-frames", 0, true},
+                                    {"worker", 0, false}},
+                                   kUsage, 0, SIZE_MAX);
   if (!parsed) return kSuccess;
+  if (parsed->positional.empty() && !parsed->Has("worker")) throw UsageError("too few arguments");
   if (parsed->Has("json") && parsed->Has("csv")) throw UsageError("--json or --csv, not both");
   ScanOptions options;
   options.verify = parsed->Has("verify");
@@ -76,6 +78,18 @@ int RunScan(Arguments args) {
   std::chrono::seconds timeout{60};
   if (auto text = parsed->Value("timeout")) {
     timeout = std::chrono::seconds(ParseUnsigned(*text, "--timeout", 0, 86400));
+  }
+
+  // Started by a scan to read its files (where workers are programs).
+  if (parsed->Has("worker")) {
+    const Plugin plugin(PluginPath(*parsed));
+    ServeWork([&](const std::string& line) {
+      const nlohmann::json item = nlohmann::json::parse(line);
+      const ScanEntry entry{PathFromArgument(item.at("path").get<std::string>()),
+                            item.at("problem").get<std::string>()};
+      return ToJson(ScanFile(plugin, entry, options)).dump();
+    });
+    return kSuccess;
   }
 
   std::vector<std::filesystem::path> roots;
@@ -101,6 +115,15 @@ int RunScan(Arguments args) {
   work.count = entries.size();
   work.workers = jobs;
   work.limit = timeout;
+  work.workerArguments = {"scan", "--worker", "--plugin", PathText(plugin.path()),
+                          "--request-frames", std::to_string(options.requestFrames)};
+  if (options.verify) work.workerArguments.push_back("--verify");
+  if (Verbose()) work.workerArguments.push_back("-v");
+  work.describe = [&](size_t i) {
+    const nlohmann::json item = {{"path", PathText(entries[i].path)},
+                                 {"problem", entries[i].problem}};
+    return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
   work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
   work.collect = [&](size_t i, std::string line) {
     records[i] = RecordFromJson(nlohmann::json::parse(line));

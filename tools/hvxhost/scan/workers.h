@@ -8,12 +8,16 @@
 // on one item, which is ended. Workers end with the calling process, however
 // it ends. For one worker the items are done one after another in the
 // calling process when there is no limit.
+// Where processes cannot be forked (Windows), a worker is this program
+// started again with `workerArguments`; it is sent each item as the line
+// `describe(i)` and answers it in ServeWork.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace hvxhost {
 
@@ -24,7 +28,13 @@ struct ParallelWork {
   std::function<void(size_t, std::string)> collect;
   std::function<void(size_t, std::string)> lost;  // the item and why
   std::chrono::milliseconds limit{0};              // per item; 0: none
+  std::vector<std::string> workerArguments;
+  std::function<std::string(size_t)> describe;  // no newline in the line
 };
+
+// A worker's side, where workers are programs: each line of standard input
+// is an item, answered on standard output, until standard input ends.
+void ServeWork(const std::function<std::string(const std::string&)>& run);
 
 // "timed out after 60 s": why an item that took too long was lost.
 std::string TimedOutText(std::chrono::milliseconds limit);

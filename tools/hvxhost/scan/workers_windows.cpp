@@ -1,8 +1,250 @@
 #include "tools/hvxhost/scan/workers.h"
 
+#include "tools/hvxhost/platform/executable_path.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
 namespace hvxhost {
 
-// No fork here: one item after another.
-void RunInWorkers(const ParallelWork& work) { RunInProcess(work); }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring Wide(const std::string& utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// One argument as CommandLineToArgvW splits it back.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// A job that ends every process in it when its last handle closes: the
+// workers end with the calling process, however it ends.
+class Job {
+ public:
+  Job() : handle_(CreateJobObjectW(nullptr, nullptr)) {
+    if (handle_ == nullptr) throw std::runtime_error("cannot start the workers: no job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(handle_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+  ~Job() { CloseHandle(handle_); }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A worker process and its pipes: items go in on its standard input, answers
+// come out of its standard output.
+class Worker {
+ public:
+  Worker(const std::wstring& commandLine, const Job& job) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &in_, &inherit, 0) || !CreatePipe(&out_, &childOut, &inherit, 0)) {
+      throw std::runtime_error("cannot start a worker: no pipe");
+    }
+    SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = commandLine;
+    // Suspended until it is in the job, so that it never runs outside it.
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) throw std::runtime_error("cannot start a worker");
+    AssignProcessToJobObject(job.handle(), process.hProcess);
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+  }
+  ~Worker() {
+    Finish();
+    CloseHandle(out_);
+    CloseHandle(process_);
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // The item's answer, or false when the worker has gone.
+  bool Ask(const std::string& item, std::string& answer) {
+    DWORD written = 0;
+    if (!WriteFile(in_, item.data(), static_cast<DWORD>(item.size()), &written, nullptr) ||
+        written != item.size()) {
+      return false;
+    }
+    for (;;) {
+      const size_t end = pending_.find('\n');
+      if (end != std::string::npos) {
+        answer = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        return true;
+      }
+      char buffer[65536];
+      DWORD got = 0;
+      if (!ReadFile(out_, buffer, sizeof buffer, &got, nullptr) || got == 0) return false;
+      pending_.append(buffer, got);
+    }
+  }
+  // No more items: the worker reads the end of its input and leaves.
+  void Finish() {
+    if (in_ == nullptr) return;
+    CloseHandle(in_);
+    in_ = nullptr;
+  }
+  void End() { TerminateProcess(process_, 1); }
+  DWORD ExitCode() {
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+ private:
+  HANDLE in_ = nullptr;
+  HANDLE out_ = nullptr;
+  HANDLE process_ = nullptr;
+  std::string pending_;
+};
+
+std::string HowItEnded(DWORD code) {
+  char text[96];
+  if (code >= 0xC0000000u) {
+    std::snprintf(text, sizeof text, "the worker reading it ended by exception 0x%08lX",
+                  static_cast<unsigned long>(code));
+  } else {
+    std::snprintf(text, sizeof text, "the worker reading it stopped with status %lu",
+                  static_cast<unsigned long>(code));
+  }
+  return text;
+}
+
+// What the watchdog sees of a slot: the item it is on (-1 between items),
+// since when, and its worker, to end it when its time is up.
+struct Slot {
+  std::mutex lock;
+  int64_t item = -1;
+  Clock::time_point since;
+  Worker* worker = nullptr;
+  bool timedOut = false;
+};
+
+}  // namespace
+
+void RunInWorkers(const ParallelWork& work) {
+  const auto count = static_cast<unsigned>(
+      std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
+  if (work.count == 0 || work.workerArguments.empty() || !work.describe ||
+      (count <= 1 && work.limit.count() == 0)) {
+    return RunInProcess(work);
+  }
+  std::wstring commandLine = Quoted(ExecutablePath().native());
+  for (const std::string& argument : work.workerArguments) commandLine += L" " + Quoted(Wide(argument));
+
+  const Job job;
+  std::mutex answering;  // collect and lost are called one at a time
+  std::atomic<size_t> next{0};
+  std::atomic<unsigned> running{count};
+  std::vector<Slot> slots(count);
+  std::vector<std::thread> threads;
+  std::exception_ptr failure;
+  for (unsigned s = 0; s < count; ++s) {
+    threads.emplace_back([&, s] {
+      Slot& slot = slots[s];
+      try {
+        while (next.load() < work.count) {
+          Worker worker(commandLine, job);
+          {
+            std::lock_guard<std::mutex> guard(slot.lock);
+            slot.worker = &worker;
+            slot.timedOut = false;
+          }
+          bool gone = false;
+          for (size_t i; !gone && (i = next.fetch_add(1)) < work.count;) {
+            {
+              std::lock_guard<std::mutex> guard(slot.lock);
+              slot.item = static_cast<int64_t>(i);
+              slot.since = Clock::now();
+            }
+            std::string answer;
+            gone = !worker.Ask(std::to_string(i) + " " + work.describe(i) + "\n", answer);
+            bool timedOut = false;
+            {
+              std::lock_guard<std::mutex> guard(slot.lock);
+              slot.item = -1;
+              timedOut = slot.timedOut;
+            }
+            std::lock_guard<std::mutex> guard(answering);
+            if (!gone) {
+              const size_t space = answer.find(' ');
+              work.collect(i, space == std::string::npos ? std::string() : answer.substr(space + 1));
+            } else {
+              work.lost(i, timedOut ? TimedOutText(work.limit) : HowItEnded(worker.ExitCode()));
+            }
+          }
+          worker.Finish();
+          std::lock_guard<std::mutex> guard(slot.lock);
+          slot.worker = nullptr;
+        }
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(answering);
+        if (!failure) failure = std::current_exception();
+      }
+      --running;
+    });
+  }
+  // The watchdog: a worker on one item for longer than the limit is ended;
+  // its thread then reads its end as any other.
+  while (running.load() > 0) {
+    Sleep(100);
+    if (work.limit.count() == 0) continue;
+    const auto now = Clock::now();
+    for (Slot& slot : slots) {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      if (slot.item >= 0 && slot.worker != nullptr && !slot.timedOut &&
+          now - slot.since >= work.limit) {
+        slot.timedOut = true;
+        slot.worker->End();
+      }
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 }  // namespace hvxhost
