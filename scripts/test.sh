@@ -68,8 +68,21 @@ windows_stage() {
   (cd "$unpacked" && cmake -E tar xf "$package")
   echo "$(basename "$package"):"
   (cd "$unpacked" && find . -type f | sort | sed 's|^\./|  |')
+  # Its programs and libraries are stripped, and they run: a file read
+  # through the plug-in, and a scan in parallel worker processes.
+  local binary
+  for binary in "$unpacked"/*/bin/*.exe "$unpacked"/*/bin/*.dll "$unpacked"/*/bin/*.hvx; do
+    [ -f "$binary" ] || continue
+    if x86_64-w64-mingw32-objdump -h "$binary" | grep -q '\.debug_'; then
+      echo "$(basename "$binary") in the package is not stripped" >&2
+      return 1
+    fi
+  done
   "$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" "$unpacked"/*/bin/hvxhost.exe info \
     "Z:$BUILD/windows/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
+  # Some fixtures are refused by design: 1 is the answer, a crash is not.
+  "$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" "$unpacked"/*/bin/hvxhost.exe scan -j 2 \
+    "Z:$BUILD/windows/tests/aiff_fixtures" >/dev/null || [ $? -eq 1 ]
   rm -rf "$unpacked"
 }
 windows_stage

@@ -233,8 +233,11 @@ TEST(HostileInputs, DevicesAndPipesAreNotRegularFiles) {
                                                {"decode", device, "-o", Text(dir / "o.wav")},
                                                {"trim", device, "0", "1", "-o", Text(dir / "o.aif")},
                                                {"waveform", device, "-o", Text(dir / "o.svg")},
+                                               {"scan", device},
+#ifndef _WIN32  // the Windows build has no verify
                                                {"verify", device},
-                                               {"scan", device}}) {
+#endif
+                                           }) {
       const hvxtest::Ran ran = Bounded(args);
       EXPECT_EQ(ran.status, 1) << args[0] << " " << device;
       EXPECT_NE((ran.out + ran.err).find("not a regular file"), std::string::npos)

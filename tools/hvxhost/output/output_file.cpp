@@ -2,7 +2,6 @@
 
 #include "tools/hvxhost/output/temp_cleanup.h"
 #include "tools/hvxhost/platform/console.h"
-#include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/platform/write_problem.h"
 #include "tools/hvxhost/text/errors.h"
@@ -119,7 +118,7 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
     return;
   }
   std::error_code error;
-  const fs::file_status status = fs::status(SystemPath(target_), error);
+  const fs::file_status status = fs::status(target_, error);
   // A new file, or one replaced, is written beside it and renamed into
   // place: its folder must take a new file.
   const auto folderProblem = [&] {

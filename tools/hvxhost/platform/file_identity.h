@@ -1,14 +1,16 @@
-// What the folder walk asks of the system: which file a path leads to,
-// whatever the path (device and inode; on Windows volume serial number and
-// file index), whether a path is itself a link (on Windows any reparse point,
-// a junction too), and a path's form for the system's file functions at any
-// length.
+// What the folder walk asks of the system: a folder's entries, an entry's
+// status with or without following links (on Windows every reparse point, a
+// junction too, is a link), and which file a path leads to whatever the path
+// (device and inode; on Windows volume serial number and file index). On
+// Windows each takes paths of any length.
 #pragma once
 
 #include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 namespace hvxhost {
 
@@ -21,10 +23,12 @@ struct FileIdentity {
 // Through links; nothing when the path leads nowhere.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
-bool IsLink(const std::filesystem::path& path);
+// `folder` / each name in it, in the system's order; what could be read
+// when `error` is set.
+std::vector<std::filesystem::path> FolderEntries(const std::filesystem::path& folder,
+                                                 std::error_code& error);
 
-// The path itself on POSIX systems; on Windows its long form where it needs
-// one (LongPath).
-std::filesystem::path SystemPath(const std::filesystem::path& path);
+std::filesystem::file_status EntryStatus(const std::filesystem::path& path, bool followLinks,
+                                         std::error_code& error);
 
 }  // namespace hvxhost

@@ -4,17 +4,25 @@
 
 namespace hvxhost {
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+namespace fs = std::filesystem;
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
-bool IsLink(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+std::vector<fs::path> FolderEntries(const fs::path& folder, std::error_code& error) {
+  std::vector<fs::path> entries;
+  fs::directory_iterator it(folder, error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  return entries;
 }
 
-std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
+fs::file_status EntryStatus(const fs::path& path, bool followLinks, std::error_code& error) {
+  return followLinks ? fs::status(path, error) : fs::symlink_status(path, error);
+}
 
 }  // namespace hvxhost

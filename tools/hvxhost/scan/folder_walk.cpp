@@ -25,10 +25,14 @@ class Walker {
   Walker(std::vector<ScanEntry>& out, WalkCounts& counts) : out_(out), counts_(counts) {}
 
   void Root(const fs::path& root) {
+    // A device named as it is ("NUL" on Windows has no status to read).
+    if (const ReadableFile looked(root); looked.problem() == "not a regular file") {
+      return Add(root, looked.problem());
+    }
     std::error_code error;
-    const fs::file_status linkStatus = fs::symlink_status(SystemPath(root), error);
+    const fs::file_status linkStatus = EntryStatus(root, false, error);
     if (error) return Add(root, Reason(error));
-    const fs::file_status status = fs::status(SystemPath(root), error);
+    const fs::file_status status = EntryStatus(root, true, error);
     if (fs::is_symlink(linkStatus) && error) return Add(root, "broken symbolic link");
     if (error) return Add(root, Reason(error));
     // A folder named on the command line is walked even through a link.
@@ -50,12 +54,8 @@ class Walker {
       return;
     }
     std::error_code error;
-    fs::directory_iterator it(SystemPath(folder), error);
-    if (error) return Add(folder, Reason(error));
-    std::vector<fs::path> names;
-    for (const fs::directory_iterator end; it != end; it.increment(error)) {
-      names.push_back(folder / it->path().filename());
-    }
+    std::vector<fs::path> names = FolderEntries(folder, error);
+    if (error && names.empty()) return Add(folder, Reason(error));
     if (error) Add(folder, "folder not read to its end: " + Reason(error));
     std::sort(names.begin(), names.end());
     for (const fs::path& path : names) Child(path);
@@ -63,19 +63,10 @@ class Walker {
 
   void Child(const fs::path& path) {
     std::error_code error;
-    const fs::file_status linkStatus = fs::symlink_status(SystemPath(path), error);
-    const bool link = fs::is_symlink(linkStatus) || IsLink(path);
-#ifdef _WIN32
-    // Listed in its folder, yet without a status to read: a pipe, a socket
-    // or a device of the system below (elsewhere: a file gone meanwhile).
-    if (error == std::errc::no_such_file_or_directory && !link) {
-      if (HasAiffExtension(path)) return Add(path, "not a regular file");
-      ++counts_.otherFiles;
-      return;
-    }
-#endif
+    const fs::file_status linkStatus = EntryStatus(path, false, error);
     if (error) return Add(path, Reason(error));
-    const fs::file_status status = link ? fs::status(SystemPath(path), error) : linkStatus;
+    const bool link = fs::is_symlink(linkStatus);
+    const fs::file_status status = link ? EntryStatus(path, true, error) : linkStatus;
     if (link && error) return Add(path, "broken symbolic link");
     if (error) return Add(path, Reason(error));
     if (fs::is_directory(status)) {
