@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/stat.h>
+#  include <sys/stat.h>
 #endif
 
 #include <string>
@@ -99,8 +99,8 @@ std::string Text(const fs::path& path) { return hvxhost::PathText(path); }
 void ExpectBounded(const std::vector<std::string>& args, const hvxtest::Ran& ran) {
   std::string command;
   for (const std::string& arg : args) command += " " + arg;
-  EXPECT_FALSE(ran.timedOut) << "hvxhost" << command << ": still running after "
-                             << kLimits.seconds << " s";
+  EXPECT_FALSE(ran.timedOut) << "hvxhost" << command << ": still running after " << kLimits.seconds
+                             << " s";
   EXPECT_EQ(ran.signal, 0) << "hvxhost" << command << "\n" << ran.err;
   EXPECT_TRUE(ran.status == 0 || ran.status == 1) << "hvxhost" << command << "\n" << ran.err;
   EXPECT_EQ(ran.err.find("bad_alloc"), std::string::npos) << "hvxhost" << command << "\n"
@@ -135,7 +135,7 @@ TEST(HostileInputs, DecodeAndTrimOfEveryFile) {
   for (const fs::path& path : WriteAll(dir, kEverything)) {
     Bounded({"decode", Text(path), "-o", Text(dir / "out.wav")});
     Bounded({"decode", Text(path), "--start", "4294967295", "--frames", "4294967295", "-o",
-         Text(dir / "out.wav")});
+             Text(dir / "out.wav")});
     if (kEverything) Bounded({"trim", Text(path), "0", "1", "-o", Text(dir / "out.aif")});
   }
 }
@@ -194,8 +194,7 @@ TEST(HostileInputs, LoopsAndLongPaths) {
   EXPECT_NE(first, std::string::npos) << scan.out;
   EXPECT_EQ(scan.out.find("deep.aif", first + 1), std::string::npos) << scan.out;
   EXPECT_EQ(Bounded({"info", Text(deep / "deep.aif")}).status, 0);
-  EXPECT_EQ(Bounded({"decode", Text(deep / "deep.aif"), "-o", Text(deep / "deep.wav")}).status,
-            0);
+  EXPECT_EQ(Bounded({"decode", Text(deep / "deep.aif"), "-o", Text(deep / "deep.wav")}).status, 0);
 }
 
 // The null device takes any output, as /dev/null does.
@@ -208,10 +207,10 @@ TEST(HostileInputs, TheNullDeviceIsWrittenThrough) {
 #else
   const std::string null = "/dev/null";
 #endif
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"decode", Text(source), "-o", null},
-           {"waveform", Text(source), "-o", null},
-           {"trim", Text(source), "0", "10", "-o", null}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"decode", Text(source), "-o", null},
+                                             {"waveform", Text(source), "-o", null},
+                                             {"trim", Text(source), "0", "10", "-o", null}}) {
     const hvxtest::Ran ran = Bounded(args);
     EXPECT_EQ(ran.status, 0) << args[0] << ": " << ran.err;
   }
@@ -228,16 +227,16 @@ TEST(HostileInputs, DevicesAndPipesAreNotRegularFiles) {
   const std::vector<std::string> devices = {"/dev/zero", "/dev/urandom", Text(dir / "pipe.aif")};
 #endif
   for (const std::string& device : devices) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"info", device},
-                                               {"decode", device, "-o", Text(dir / "o.wav")},
-                                               {"trim", device, "0", "1", "-o", Text(dir / "o.aif")},
-                                               {"waveform", device, "-o", Text(dir / "o.svg")},
-                                               {"scan", device},
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"info", device},
+             {"decode", device, "-o", Text(dir / "o.wav")},
+             {"trim", device, "0", "1", "-o", Text(dir / "o.aif")},
+             {"waveform", device, "-o", Text(dir / "o.svg")},
+             {"scan", device},
 #ifndef _WIN32  // the Windows build has no verify
-                                               {"verify", device},
+             {"verify", device},
 #endif
-                                           }) {
+         }) {
       const hvxtest::Ran ran = Bounded(args);
       EXPECT_EQ(ran.status, 1) << args[0] << " " << device;
       EXPECT_NE((ran.out + ran.err).find("not a regular file"), std::string::npos)

@@ -12,9 +12,9 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(
   // Attributes only: a device or a pipe is looked at, never read. Shared for
   // reading and writing but not for deleting, so that the name keeps leading
   // to this file while it is held.
-  const HANDLE handle = ::CreateFileW(reach_.c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(reach_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     error_ = std::error_code(static_cast<int>(error), std::system_category());

@@ -167,14 +167,15 @@ struct Slot {
 }  // namespace
 
 void RunInWorkers(const ParallelWork& work) {
-  const auto count = static_cast<unsigned>(
-      std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
+  const auto count =
+      static_cast<unsigned>(std::min<size_t>(work.workers, work.count == 0 ? 1 : work.count));
   if (work.count == 0 || work.workerArguments.empty() || !work.describe ||
       (count <= 1 && work.limit.count() == 0)) {
     return RunInProcess(work);
   }
   std::wstring commandLine = Quoted(ExecutablePath().native());
-  for (const std::string& argument : work.workerArguments) commandLine += L" " + Quoted(Wide(argument));
+  for (const std::string& argument : work.workerArguments)
+    commandLine += L" " + Quoted(Wide(argument));
 
   const Job job;
   std::mutex answering;  // collect and lost are called one at a time
@@ -212,7 +213,8 @@ void RunInWorkers(const ParallelWork& work) {
             std::lock_guard<std::mutex> guard(answering);
             if (!gone) {
               const size_t space = answer.find(' ');
-              work.collect(i, space == std::string::npos ? std::string() : answer.substr(space + 1));
+              work.collect(i,
+                           space == std::string::npos ? std::string() : answer.substr(space + 1));
             } else {
               work.lost(i, timedOut ? TimedOutText(work.limit) : HowItEnded(worker.ExitCode()));
             }
