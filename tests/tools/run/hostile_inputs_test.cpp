@@ -170,6 +170,8 @@ TEST(HostileInputs, ScanOfThemAll) {
   EXPECT_EQ(one.out, three.out);
   EXPECT_NE(one.out.find("rate-subnormal.aif"), std::string::npos) << one.out;
   if (kEverything) Bounded({"scan", "--csv", "--verify", Text(dir.path())});
+  const fixtures::TempDir mended;
+  Bounded({"mend", "-o", Text(mended.path()), Text(dir.path())});
 }
 
 // A folder that leads back to itself is entered once, and a path longer than
@@ -233,6 +235,7 @@ TEST(HostileInputs, DevicesAndPipesAreNotRegularFiles) {
              {"trim", device, "0", "1", "-o", Text(dir / "o.aif")},
              {"waveform", device, "-o", Text(dir / "o.svg")},
              {"scan", device},
+             {"mend", "-o", Text(dir / "mended"), device},
 #ifndef _WIN32  // the Windows build has no verify
              {"verify", device},
 #endif
