@@ -3,6 +3,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "tools/hvxhost/output/output_file.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/scan/scan_file.h"
@@ -472,10 +473,11 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       record.reason = scan.reason;
       return record;
     }
-    std::ifstream in(source, std::ios::binary);
-    std::error_code error;
-    const uintmax_t size = fs::file_size(source, error);
-    if (!in || error) throw Failure("cannot be read");
+    const ReadableFile checked(source);
+    if (!checked.problem().empty()) throw Failure(checked.problem());
+    std::ifstream in(checked.reach(), std::ios::binary);
+    const uint64_t size = checked.size();
+    if (!in) throw Failure("cannot be read");
     const HeaderSurvey survey = SurveyHeader(in, size);
     for (const HeaderWarning& warning : survey.warnings) record.warnings.push_back(warning.text);
     const MendPlan plan = PlanMend(survey, in, options);

@@ -3,6 +3,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -283,7 +284,9 @@ bool HasId3Chunk(const HeaderSurvey& survey) {
 }
 
 HeaderSurvey SurveyHeader(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const ReadableFile file(path);
+  if (!file.problem().empty()) throw Failure(ShowPath(path) + ": " + file.problem());
+  std::ifstream in(file.reach(), std::ios::binary | std::ios::ate);
   const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
   if (size < 0) throw Failure(ShowPath(path) + ": cannot be read");
   if (size > kReadWhole) return SurveyHeader(in, static_cast<uint64_t>(size));

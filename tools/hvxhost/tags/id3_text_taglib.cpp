@@ -1,5 +1,7 @@
 #include "tools/hvxhost/tags/id3_text.h"
 
+#include "tools/hvxhost/platform/readable_file.h"
+
 #include <aifffile.h>
 #include <id3v2frame.h>
 #include <id3v2tag.h>
@@ -21,7 +23,10 @@ bool Id3TextAvailable() { return true; }
 const char* Id3TextUnavailable() { return ""; }
 
 std::optional<Id3Text> ReadId3Text(const std::filesystem::path& path) {
-  TagLib::RIFF::AIFF::File file(path.c_str(), false);
+  // TagLib opens by name: what it is given is checked first.
+  const ReadableFile checked(path);
+  if (!checked.problem().empty()) return std::nullopt;
+  TagLib::RIFF::AIFF::File file(checked.reach().c_str(), false);
   if (!file.isValid() || !file.hasID3v2Tag() || file.tag() == nullptr) return std::nullopt;
   const TagLib::ID3v2::Tag& tag = *file.tag();
   Id3Text text;

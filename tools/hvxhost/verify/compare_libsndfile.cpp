@@ -107,8 +107,10 @@ std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t
 bool VerifyAvailable() { return true; }
 
 bool LibsndfileReads(const std::string& path) {
+  const ReadableFile checked(PathFromArgument(path));
+  if (!checked.problem().empty()) return false;
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open(PathText(checked.reach()).c_str(), SFM_READ, &info);
   if (file != nullptr) sf_close(file);
   return file != nullptr;
 }
