@@ -54,6 +54,14 @@ TEST(Commands, BadUsageExitsWithTwo) {
       {"decode", "a.aif", "-o", "x.wav", "--start", "-5"},
       {"decode", "a.aif", "-o", "x.wav", "--sequential", "--start", "5"},
       {"decode", "a.aif", "-o", "x.wav", "--request-frames", "0"},
+      // Frame numbers and counts are the format's 32-bit ones.
+      {"decode", "a.aif", "-o", "x.wav", "--start", "4294967296"},
+      {"decode", "a.aif", "-o", "x.wav", "--frames", "4294967296"},
+      {"waveform", "a.aif", "-o", "x.svg", "--start", "4294967296"},
+      // Another format's name is not given a WAV file.
+      {"decode", "a.aif", "-o", "x.mp3"},
+      {"decode", "a.aif", "-o", "x.FLAC"},
+      {"scan", "--timeout", "-1", "."},
       {"trim", "a.aif", "0", "-o", "x.aif"},
       {"trim", "a.aif", "zero", "10", "-o", "x.aif"},
       {"trim", "a.aif", "0", "4294967296", "-o", "x.aif"},
@@ -110,6 +118,19 @@ TEST(Commands, APluginThatCannotBeLoadedIsAFailure) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.err, plugin)) << run.err;
   }
+}
+
+// A count of one in the singular, wherever a count is said.
+TEST(Commands, OneChannelIsOne) {
+  fixtures::TempDir dir;
+  const auto source = dir / "mono.aif";
+  hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 1000);
+  const auto picture = Hvxhost({"waveform", source.string(), "-o", (dir / "m.svg").string()});
+  EXPECT_TRUE(Contains(picture.out, ": 1 lane, ")) << picture.out;
+  const auto decode =
+      Hvxhost({"decode", source.string(), "--channel", "1", "-o", (dir / "m.wav").string()});
+  EXPECT_EQ(decode.status, 1);
+  EXPECT_TRUE(Contains(decode.err, "has 1 channel; there is no channel 1")) << decode.err;
 }
 
 TEST(Waveform, ALanePerChannel) {
