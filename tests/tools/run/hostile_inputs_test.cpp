@@ -16,6 +16,7 @@
 #  include <sys/stat.h>
 #endif
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,49 @@ TEST(HostileInputs, ScanOfThemAll) {
   if (kEverything) Bounded({"scan", "--csv", "--verify", Text(dir.path())});
   const fixtures::TempDir mended;
   Bounded({"mend", "-o", Text(mended.path()), Text(dir.path())});
+}
+
+void SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+// The line of `out` that holds `name`.
+std::string LineWith(const std::string& out, const std::string& name) {
+  const size_t at = out.find(name);
+  if (at == std::string::npos) return "";
+  const size_t start = out.rfind('\n', at) + 1;
+  return out.substr(start, out.find('\n', at) - start);
+}
+
+// A file that crashes the plug-in, or that it never finishes, costs only
+// that file: its worker is ended, and the others are read.
+TEST(HostileInputs, AFileThatCrashesOrHangsThePlugInCostsOnlyItself) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "crash.aif", WithFrames(1001, 2, 1001));
+  fixtures::WriteFile(dir / "hang.aif", WithFrames(1002, 2, 1002));
+  for (int i = 0; i < 4; ++i) {
+    fixtures::WriteFile(dir / ("fine-" + std::to_string(i) + ".aif"), WithFrames(1000, 2, 1000));
+  }
+  SetEnvironment("DZ_TAMPER_TARGET", DZ_PLUGIN_PATH);
+  SetEnvironment("DZ_TAMPER_CRASH_FRAMES", "1001");
+  SetEnvironment("DZ_TAMPER_HANG_FRAMES", "1002");
+  const hvxtest::Ran ran = Bounded({"scan", "--json", "--timeout", "2", "-j", "2", "--plugin",
+                                    TAMPER_PLUGIN_PATH, Text(dir.path())});
+  SetEnvironment("DZ_TAMPER_CRASH_FRAMES", "-1");
+  SetEnvironment("DZ_TAMPER_HANG_FRAMES", "-1");
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(LineWith(ran.out, "crash.aif").find("the worker reading it"), std::string::npos)
+      << ran.out;
+  EXPECT_NE(LineWith(ran.out, "hang.aif").find("timed out after 2 s"), std::string::npos)
+      << ran.out;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NE(LineWith(ran.out, "fine-" + std::to_string(i)).find("\"imports\""), std::string::npos)
+        << ran.out;
+  }
 }
 
 // A folder that leads back to itself is entered once, and a path longer than

@@ -1,13 +1,17 @@
 // A plug-in that forwards every call to the real one and changes one
 // delivered sample, so that a comparison of decoders has a difference to find.
 // DZ_TAMPER_TARGET names the real plug-in; the sample changed is frame
-// DZ_TAMPER_FRAME of output channel DZ_TAMPER_CHANNEL.
+// DZ_TAMPER_FRAME of output channel DZ_TAMPER_CHANNEL. A file of
+// DZ_TAMPER_CRASH_FRAMES frames makes GetFileInfo crash the process, one of
+// DZ_TAMPER_HANG_FRAMES makes it never return: what a host must survive.
 #include "host/selector.h"
 #include "entry/x_import_entry.h"
 #include "host/records.h"
 #include "hostsim/hostsim_control.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -34,6 +38,13 @@ extern "C" int32_t xImportEntry(uint32_t selector, void* stdParms, intptr_t para
   const XImportEntryFn real = RealEntry();
   if (real == nullptr) return 3;
   const int32_t result = real(selector, stdParms, param1, param2);
+  if (selector == static_cast<uint32_t>(Selector::GetFileInfo) && result == 0) {
+    const int64_t frames = FileInfoRecord::infoFrames::Get(reinterpret_cast<const void*>(param2));
+    if (frames == Setting("DZ_TAMPER_CRASH_FRAMES")) __builtin_trap();
+    while (frames == Setting("DZ_TAMPER_HANG_FRAMES")) {
+      std::this_thread::sleep_for(std::chrono::hours(1));
+    }
+  }
   if (selector != static_cast<uint32_t>(Selector::ImportAudio) || result != 0) return result;
   const auto* record = reinterpret_cast<const void*>(param2);
   const int64_t start = ImportAudioRecord::startFrame::Get(record);

@@ -100,19 +100,24 @@ class Worker {
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
-  // The item's answer, or false when the worker has gone.
-  bool Ask(const std::string& item, std::string& answer) {
+  // The answer to item `index`, or false when the worker has gone. Lines
+  // that are no answer to it (what a crash handler prints) are passed over.
+  bool Ask(size_t index, const std::string& item, std::string& answer) {
+    const std::string line = std::to_string(index) + " " + item + "\n";
+    const std::string prefix = std::to_string(index) + " ";
     DWORD written = 0;
-    if (!WriteFile(in_, item.data(), static_cast<DWORD>(item.size()), &written, nullptr) ||
-        written != item.size()) {
+    if (!WriteFile(in_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
+        written != line.size()) {
       return false;
     }
     for (;;) {
       const size_t end = pending_.find('\n');
       if (end != std::string::npos) {
-        answer = pending_.substr(0, end);
+        std::string got = pending_.substr(0, end);
         pending_.erase(0, end + 1);
-        if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        if (!got.empty() && got.back() == '\r') got.pop_back();
+        if (got.rfind(prefix, 0) != 0) continue;
+        answer = got.substr(prefix.size());
         return true;
       }
       char buffer[65536];
@@ -178,6 +183,10 @@ void RunInWorkers(const ParallelWork& work) {
     commandLine += L" " + Quoted(Wide(argument));
 
   const Job job;
+  // A worker that crashes ends at once, as a worker process does elsewhere,
+  // with no dialog to wait on; the workers take this mode with them.
+  const UINT errorMode = GetErrorMode();
+  SetErrorMode(errorMode | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   std::mutex answering;  // collect and lost are called one at a time
   std::atomic<size_t> next{0};
   std::atomic<unsigned> running{count};
@@ -203,7 +212,7 @@ void RunInWorkers(const ParallelWork& work) {
               slot.since = Clock::now();
             }
             std::string answer;
-            gone = !worker.Ask(std::to_string(i) + " " + work.describe(i) + "\n", answer);
+            gone = !worker.Ask(i, work.describe(i), answer);
             bool timedOut = false;
             {
               std::lock_guard<std::mutex> guard(slot.lock);
@@ -212,9 +221,7 @@ void RunInWorkers(const ParallelWork& work) {
             }
             std::lock_guard<std::mutex> guard(answering);
             if (!gone) {
-              const size_t space = answer.find(' ');
-              work.collect(i,
-                           space == std::string::npos ? std::string() : answer.substr(space + 1));
+              work.collect(i, answer);
             } else {
               work.lost(i, timedOut ? TimedOutText(work.limit) : HowItEnded(worker.ExitCode()));
             }
@@ -246,6 +253,7 @@ void RunInWorkers(const ParallelWork& work) {
     }
   }
   for (std::thread& thread : threads) thread.join();
+  SetErrorMode(errorMode);
   if (failure) std::rethrow_exception(failure);
 }
 
