@@ -30,7 +30,8 @@ int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
   if (frameBytes == 0) return ToInt(Result::NoFramesRead);
   if (handler.readFrames == nullptr) return ToInt(Result::SeekFailed);
 
-  const uint32_t framesWanted = FramesToRead(framesNeeded, frameBytes, handler.fullBlockFrames, granule);
+  const uint32_t framesWanted =
+      FramesToRead(framesNeeded, frameBytes, handler.fullBlockFrames, granule);
   uint32_t delivered = 0;
   const int32_t result = handler.readFrames(file, handler, startFrame, framesWanted,
                                             handler.rawBlock.data(), delivered);

@@ -18,9 +18,10 @@ inline constexpr uint32_t kReadGranule = 1024;
 
 // Reads the block that begins at `startFrame` from `file` (null once the file
 // was closed), which is handed on to the handler's readFrames, into rawBlock
-// with one seek and one read: the `framesNeeded` frames a request still
-// lacks, rounded up to `granule` bytes of whole frames (1: exactly those
-// frames), never more than a full block. Answers 0, readFrames' own failure
+// with one seek and one read (continued if cut short before the frame
+// count's last frame): the `framesNeeded` frames a request still lacks,
+// rounded up to `granule` bytes of whole frames (1: exactly those frames),
+// never more than a full block. Answers 0, readFrames' own failure
 // unchanged, or NoFramesRead.
 int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
                   uint32_t framesNeeded = kFullBlock, uint32_t granule = kReadGranule);

@@ -11,9 +11,9 @@ struct Admission {
   uint32_t bytes;   // the bytes a read or write may move, at most its count
 };
 
-// Counts one operation of `op` that asks to move `count` bytes. Counting and
-// deciding happen together, so each rule hits exactly the operations it names
-// however many threads call.
+// Counts one operation of `op` that asks to move `count` bytes and decides
+// by the operation's own numbers, which no other operation gets, so each
+// rule hits exactly the operations it names however many threads call.
 Admission CountOperation(int op, uint32_t count = 0);
 
 void FileConstructed();
