@@ -113,7 +113,7 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
   target_ = FollowLinks(destination_);
   // A device or a pipe as the system tells it; on Windows "NUL" and "CON"
   // are such, in every folder, and have no status to read.
-  if (const ReadableFile looked(target_); looked.problem() == "not a regular file") {
+  if (const ReadableFile looked(target_); looked.problem() == kNotRegular) {
     kind_ = Kind::WriteThrough;
     return;
   }

@@ -27,8 +27,8 @@ bool ToUtf16(const std::filesystem::path& path, std::u16string& text) {
 HostPath::HostPath(const std::filesystem::path& path, PathUse use) {
   if (use == PathUse::Read) {
     const ReadableFile& file = readable_.emplace(path);
-    if (file.problem() == "not a regular file") {
-      throw Failure(ShowPath(path) + ": not a regular file");
+    if (file.problem() == kNotRegular) {
+      throw Failure(ShowPath(path) + ": " + kNotRegular);
     }
     // What could not be opened is named as it is: the plug-in's open then
     // fails too, and says how.

@@ -10,8 +10,8 @@ namespace hvxhost {
 HostPath::HostPath(const std::filesystem::path& path, PathUse use) {
   if (use == PathUse::Read) {
     const ReadableFile& file = readable_.emplace(path);
-    if (file.problem() == "not a regular file") {
-      throw Failure(ShowPath(path) + ": not a regular file");
+    if (file.problem() == kNotRegular) {
+      throw Failure(ShowPath(path) + ": " + kNotRegular);
     }
   }
   const std::wstring native = LongPath(path);

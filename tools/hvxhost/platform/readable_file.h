@@ -15,6 +15,9 @@
 
 namespace hvxhost {
 
+// The problem of a device, a pipe or a socket.
+inline constexpr const char* kNotRegular = "not a regular file";
+
 class ReadableFile {
  public:
   explicit ReadableFile(const std::filesystem::path& path);

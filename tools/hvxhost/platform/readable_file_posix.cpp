@@ -42,7 +42,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(path) {
   } else if (S_ISDIR(status.st_mode)) {
     problem_ = "is a directory";
   } else if (!S_ISREG(status.st_mode)) {
-    problem_ = "not a regular file";
+    problem_ = kNotRegular;
   } else {
     size_ = static_cast<uint64_t>(status.st_size);
   }

@@ -27,7 +27,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(
   opened_ = true;
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
-    problem_ = "not a regular file";
+    problem_ = kNotRegular;
   } else if (!::GetFileInformationByHandle(handle, &information)) {
     problem_ = std::system_category().message(static_cast<int>(::GetLastError()));
   } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {

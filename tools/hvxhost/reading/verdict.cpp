@@ -2,6 +2,7 @@
 
 #include "host/result.h"
 #include "host/sample_type.h"
+#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
@@ -58,6 +59,11 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) 
 
 Judgement Judge(const FileHeader& header, const HostReading& reading) {
   if (!header.opened) return {Verdict::Unreadable, header.problem};
+  // Replaced by a device or a pipe once its header was read: the plug-in was
+  // never given it.
+  if (!reading.result && reading.failure.ends_with(kNotRegular)) {
+    return {Verdict::Unreadable, kNotRegular};
+  }
   // Opened in a width it cannot decode: its SampleType says Other.
   const bool undecoded =
       reading.opened && reading.info.sampleType == static_cast<uint32_t>(SampleType::Other);

@@ -26,7 +26,7 @@ class Walker {
 
   void Root(const fs::path& root) {
     // A device named as it is ("NUL" on Windows has no status to read).
-    if (const ReadableFile looked(root); looked.problem() == "not a regular file") {
+    if (const ReadableFile looked(root); looked.problem() == kNotRegular) {
       return Add(root, looked.problem());
     }
     std::error_code error;
@@ -80,7 +80,7 @@ class Walker {
     if (!fs::is_regular_file(status)) {
       // Devices, pipes and sockets are not read; one named as a sound file is
       // listed as what it is.
-      if (HasAiffExtension(path)) return Add(path, "not a regular file");
+      if (HasAiffExtension(path)) return Add(path, kNotRegular);
       ++counts_.otherFiles;
       return;
     }
