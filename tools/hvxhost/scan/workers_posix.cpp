@@ -94,8 +94,8 @@ struct Worker {
   bool timedOut = false;
 };
 
-// In a new worker: it ends when the calling process does, even by SIGKILL.
-// Where the system cannot be asked, the worker sees its parent change.
+// In a new worker: on Linux it is ended when the calling process ends, even
+// by SIGKILL; on every system it leaves at once if that has happened already.
 void EndWithParent(pid_t parent) {
 #ifdef __linux__
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
