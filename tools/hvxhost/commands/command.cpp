@@ -1,6 +1,7 @@
 #include "tools/hvxhost/commands/command.h"
 
 #include "tools/hvxhost/platform/executable_path.h"
+#include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/text/verbosity.h"
@@ -68,6 +69,18 @@ std::filesystem::path PluginPath(const ParsedArguments& parsed) {
     return installed.lexically_normal();
   }
   return beside;
+}
+
+uint32_t RequestFrames(const ParsedArguments& parsed) {
+  const std::optional<std::string> text = parsed.Value("request-frames");
+  if (!text) return kDefaultRequestFrames;
+  return static_cast<uint32_t>(ParseUnsigned(*text, "--request-frames", 1, 1u << 24));
+}
+
+std::string RequestFramesHelp(const char* what) {
+  return std::string("  --request-frames COUNT  frames per audio request") +
+         (what != nullptr ? std::string(" ") + what : std::string()) + " (default " +
+         std::to_string(kDefaultRequestFrames) + ")\n";
 }
 
 std::filesystem::path OutputPath(const ParsedArguments& parsed) {

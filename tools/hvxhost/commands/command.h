@@ -50,6 +50,12 @@ void PrintPlugin(std::ostream& out, const Plugin& plugin);
 // --plugin, or DeduroziZodi.hvx beside hvxhost, or where an install puts it.
 std::filesystem::path PluginPath(const ParsedArguments& parsed);
 
+// --request-frames: the frames of each audio request, kDefaultRequestFrames
+// unless given; and its line of help, "for --verify" or the like after
+// "request" where `what` names it.
+uint32_t RequestFrames(const ParsedArguments& parsed);
+std::string RequestFramesHelp(const char* what = nullptr);
+
 // The --output path, which the command requires; "-" is standard output.
 std::filesystem::path OutputPath(const ParsedArguments& parsed);
 

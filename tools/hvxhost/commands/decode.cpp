@@ -21,7 +21,7 @@ namespace hvxhost {
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: hvxhost decode FILE -o OUT.wav [--start FRAME] [--frames COUNT]\n"
     "                      [--sequential] [--channel N] [--request-frames COUNT]\n"
     "                      [--strict] [--force]\n"
@@ -37,8 +37,8 @@ constexpr const char* kUsage =
     "  --sequential          read with ResetSequentialAudio and ReadSequentialAudio\n"
     "                        from the first frame, instead of ImportAudio by position\n"
     "  --channel N           only channel N (counted from 0); a file of more than\n"
-    "                        two channels is offered one channel at a time\n"
-    "  --request-frames COUNT  frames per audio request (default 65536)\n"
+    "                        two channels is offered one channel at a time\n" +
+    RequestFramesHelp() +
     "  --strict              a truncated file or a range past the end fails\n"
     "  --force               replace a read-only OUT.wav\n"
     "examples:\n"
@@ -60,7 +60,7 @@ int RunDecode(Arguments args) {
                                     {"request-frames", 0, true},
                                     {"strict", 0, false},
                                     {"force", 0, false}},
-                                   kUsage, 1, 1);
+                                   kUsage.c_str(), 1, 1);
   if (!parsed) return kSuccess;
   const std::filesystem::path path = PathFromArgument(parsed->positional[0]);
   const std::filesystem::path outputPath = OutputPath(*parsed);
@@ -71,10 +71,7 @@ int RunDecode(Arguments args) {
   if (plan.sequential && start != 0) {
     throw UsageError("--sequential reads from the first frame; it does not take --start");
   }
-  if (auto request = parsed->Value("request-frames")) {
-    plan.requestFrames =
-        static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
-  }
+  plan.requestFrames = RequestFrames(*parsed);
   std::optional<int32_t> channel;
   if (auto text = parsed->Value("channel")) {
     channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));

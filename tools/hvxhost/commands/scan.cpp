@@ -66,10 +66,7 @@ int RunScan(Arguments args) {
   if (options.verify && !VerifyAvailable()) {
     throw UsageError("--verify is not available: this build of hvxhost has no libsndfile");
   }
-  if (auto request = parsed->Value("request-frames")) {
-    options.requestFrames =
-        static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
-  }
+  options.requestFrames = RequestFrames(*parsed);
   unsigned jobs = DefaultWorkers();
   if (auto text = parsed->Value("jobs")) {
     jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));

@@ -1,7 +1,6 @@
 // hvxhost verify: every sample the plug-in delivers compared with libsndfile's
 // normalised float reading of the same file.
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/file_header.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -15,12 +14,12 @@ namespace hvxhost {
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: hvxhost verify FILE...\n"
     "Decodes each file through the plug-in and through libsndfile and reports\n"
     "\"identical\" or the first frame and channel that differ. Exits with 1 when\n"
-    "any file differs or cannot be read.\n"
-    "  --request-frames COUNT  frames per audio request (default 65536)\n"
+    "any file differs or cannot be read.\n" +
+    RequestFramesHelp() +
     "examples:\n"
     "  hvxhost verify take.aif\n"
     "  hvxhost verify --request-frames 1000 *.aif\n";
@@ -38,12 +37,10 @@ int RunVerify(Arguments args) {
     }
     throw Failure(kVerifyUnavailable);
   }
-  const auto parsed = ParseCommand(args, {{"request-frames", 0, true}}, kUsage, 1, SIZE_MAX);
+  const auto parsed =
+      ParseCommand(args, {{"request-frames", 0, true}}, kUsage.c_str(), 1, SIZE_MAX);
   if (!parsed) return kSuccess;
-  uint32_t requestFrames = kDefaultRequestFrames;
-  if (auto request = parsed->Value("request-frames")) {
-    requestFrames = static_cast<uint32_t>(ParseUnsigned(*request, "--request-frames", 1, 1u << 24));
-  }
+  const uint32_t requestFrames = RequestFrames(*parsed);
   const Plugin plugin(PluginPath(*parsed));
   int status = kSuccess;
   for (const std::string& path : parsed->positional) {
