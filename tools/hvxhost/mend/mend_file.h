@@ -7,6 +7,7 @@
 // libsndfile's reading of the source where the build has libsndfile.
 #pragma once
 
+#include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/header_survey.h"
 #include "tools/hvxhost/reading/stored_formats.h"
 #include "tools/hvxhost/reading/plugin_session.h"
@@ -26,7 +27,7 @@ struct MendOptions {
   bool allowLossy = false;  // fl64 to fl32
   bool dryRun = false;
   bool force = false;  // replace read-only destinations
-  uint32_t requestFrames = 65536;
+  uint32_t requestFrames = kDefaultRequestFrames;
 };
 
 // mended: a checked copy was kept; clean: nothing to mend, the host imports
