@@ -163,18 +163,6 @@ int PinToOneCore(int cpu) {
   return cpu >= 0 && ::sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
 
-const char* LevelName(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Scalar:
-      return "scalar";
-    case SimdLevel::Sse2:
-      return "sse2";
-    case SimdLevel::Avx2:
-      return "avx2";
-  }
-  return "?";
-}
-
 int Run(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
   const int cpu = PinToOneCore(options.cpu);
@@ -228,7 +216,7 @@ int Run(int argc, char** argv) {
   kernels.Add(benchmarks);
 
   std::printf("CPU: %s AVX2; conversions at SIMD level %s; %s\n",
-              __builtin_cpu_supports("avx2") ? "with" : "without", LevelName(BestSimdLevel()),
+              __builtin_cpu_supports("avx2") ? "with" : "without", SimdLevelName(BestSimdLevel()),
               cpu >= 0 ? ("pinned to core " + std::to_string(cpu)).c_str() : "not pinned");
   bench::Results results(::isatty(STDOUT_FILENO) != 0);
   for (int round = 0; round < options.rounds; ++round) {

@@ -13,18 +13,6 @@ namespace {
 constexpr uint32_t kBlockBytes = 32768;
 constexpr SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
 
-const char* LevelName(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::Scalar:
-      return "scalar";
-    case SimdLevel::Sse2:
-      return "sse2";
-    case SimdLevel::Avx2:
-      return "avx2";
-  }
-  return "?";
-}
-
 SampleType TypeOf(const Format& format) {
   switch (format.bytesPerSample) {
     case 1:
@@ -80,7 +68,7 @@ void Convert(benchmark::State& state, KernelData& d, Converter converter) {
 }
 
 std::string Key(const KernelData& d, SimdLevel level) {
-  return "kernel/" + d.format.key + "/" + LevelName(level) + "/";
+  return "kernel/" + d.format.key + "/" + SimdLevelName(level) + "/";
 }
 
 }  // namespace

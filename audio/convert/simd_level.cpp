@@ -44,10 +44,22 @@ bool SimdLevelRuns(SimdLevel level) {
 
 std::optional<SimdLevel> SimdLevelNamed(const char* name) {
   if (name == nullptr) return std::nullopt;
-  if (std::strcmp(name, "scalar") == 0) return SimdLevel::Scalar;
-  if (std::strcmp(name, "sse2") == 0) return SimdLevel::Sse2;
-  if (std::strcmp(name, "avx2") == 0) return SimdLevel::Avx2;
+  for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+    if (std::strcmp(name, SimdLevelName(level)) == 0) return level;
+  }
   return std::nullopt;
+}
+
+const char* SimdLevelName(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::Scalar:
+      return "scalar";
+    case SimdLevel::Sse2:
+      return "sse2";
+    case SimdLevel::Avx2:
+      return "avx2";
+  }
+  return "?";
 }
 
 SimdLevel BestSimdLevel() {

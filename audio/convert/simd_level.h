@@ -21,5 +21,7 @@ bool SimdLevelRuns(SimdLevel level);
 // variable is read once; any other value is ignored.
 SimdLevel BestSimdLevel();
 
-// The level that `name` names, as DZ_SIMD_LEVEL takes it.
+// The level that `name` names, as DZ_SIMD_LEVEL takes it, and the name of
+// `level`.
 std::optional<SimdLevel> SimdLevelNamed(const char* name);
+const char* SimdLevelName(SimdLevel level);
