@@ -188,7 +188,7 @@ HeaderSurvey SurveyHeader(std::istream& in, uint64_t fileSize) {
     return survey;
   }
   survey.formType = be32(form + aiff::form::kFormType);
-  if (survey.formType != aiff::kAiff && survey.formType != aiff::kAifc) return survey;
+  if (!aiff::IsAiffForm(form, sizeof form)) return survey;
   survey.aiff = true;
   survey.formSize = be32(form + aiff::form::kCkSize);
 
