@@ -101,8 +101,8 @@ int32_t FindSoundDataOffset(ZUT::File& file) {
   if (found <= 0) return found;
   // Sample data at 2 GiB or beyond answers negative, as data that no reader
   // reaches; a sum past 4 GiB must not wrap back into the headers.
-  const uint64_t start = uint64_t{static_cast<uint32_t>(found)} + be32(image + ssnd::kOffset) +
-                         ssnd::kImageSize;
+  const uint64_t start =
+      uint64_t{static_cast<uint32_t>(found)} + be32(image + ssnd::kOffset) + ssnd::kImageSize;
   if (start > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(static_cast<uint32_t>(start));
 }

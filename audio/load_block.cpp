@@ -19,8 +19,8 @@ uint32_t FramesToRead(uint32_t framesNeeded, uint64_t frameBytes, uint32_t fullB
 
 }  // namespace
 
-int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file,
-                  uint32_t framesNeeded, uint32_t granule) {
+int32_t LoadBlock(AudioHandler& handler, int64_t startFrame, ZUT::File* file, uint32_t framesNeeded,
+                  uint32_t granule) {
   handler.blockStart = startFrame;
   // The block is empty until the read says otherwise, whatever the reader
   // leaves unwritten.

@@ -25,11 +25,21 @@ float NarrowRate(double rate) {
 // left undecoded.
 bool PcmSampleType(uint32_t bytesPerSample, SampleType& type) {
   switch (bytesPerSample) {
-    case 1: type = SampleType::Int8; return true;
-    case 2: type = SampleType::Int16BE; return true;
-    case 3: type = SampleType::Int24BE; return true;
-    case 4: type = SampleType::Int32BE; return true;
-    default: type = SampleType::Other; return false;
+    case 1:
+      type = SampleType::Int8;
+      return true;
+    case 2:
+      type = SampleType::Int16BE;
+      return true;
+    case 3:
+      type = SampleType::Int24BE;
+      return true;
+    case 4:
+      type = SampleType::Int32BE;
+      return true;
+    default:
+      type = SampleType::Other;
+      return false;
   }
 }
 

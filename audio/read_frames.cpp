@@ -11,8 +11,7 @@ int32_t ReadFramesCallback(ZUT::File* file, const AudioHandler& handler, int64_t
   framesDelivered = 0;
   // After CloseFile there is nothing to seek in.
   if (file == nullptr) return ToInt(Result::SeekFailed);
-  return ReadFramesFromFile(*file, handler, startFrame, framesWanted, destination,
-                            framesDelivered);
+  return ReadFramesFromFile(*file, handler, startFrame, framesWanted, destination, framesDelivered);
 }
 
 int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t startFrame,
@@ -43,7 +42,8 @@ int32_t ReadFramesFromFile(ZUT::File& file, const AudioHandler& handler, int64_t
   // is read on. A read that delivers nothing is the end of the file. Past
   // the frame count a short read is the end as expected, and is not
   // continued.
-  const int64_t framesInCount = std::clamp<int64_t>(handler.totalFrames - startFrame, 0, framesWanted);
+  const int64_t framesInCount =
+      std::clamp<int64_t>(handler.totalFrames - startFrame, 0, framesWanted);
   const uint64_t needed = static_cast<uint64_t>(framesInCount) * frameBytes;
   for (uint32_t got = bytesRead; got != 0 && bytesRead < needed;) {
     const int32_t more = file.Read(destination + bytesRead, wanted - bytesRead, got);

@@ -107,8 +107,8 @@ bool PluginReads(const driver::PluginLibrary& plugin, const bench::AudioFile& fi
 
 bool PluginTrims(const driver::PluginLibrary& plugin, const bench::AudioFile& file,
                  const std::filesystem::path& folder) {
-  const int32_t result = driver::Trim(plugin.Entry(), file.path.u16string(),
-                                      (folder / "probe.aif").u16string(), 0, 1);
+  const int32_t result =
+      driver::Trim(plugin.Entry(), file.path.u16string(), (folder / "probe.aif").u16string(), 0, 1);
   return result != ToInt(Result::UnsupportedSelector);
 }
 
@@ -143,13 +143,12 @@ void MeasureImportHeap(const driver::PluginLibrary& plugin, const std::filesyste
     }
     residentGrowth = ResidentBytes() - residentBefore;
   }
-  std::printf("    %7.0f MB file: peak heap %lld bytes in %lld allocations, resident memory "
-              "grew by %lld KiB%s\n",
-              static_cast<double>(file.SampleBytes()) / 1e6,
-              static_cast<long long>(scope.PeakAboveStart()),
-              static_cast<long long>(scope.Allocations()),
-              static_cast<long long>(residentGrowth / 1024),
-              result == 0 ? "" : (" (import answered " + std::to_string(result) + ")").c_str());
+  std::printf(
+      "    %7.0f MB file: peak heap %lld bytes in %lld allocations, resident memory "
+      "grew by %lld KiB%s\n",
+      static_cast<double>(file.SampleBytes()) / 1e6, static_cast<long long>(scope.PeakAboveStart()),
+      static_cast<long long>(scope.Allocations()), static_cast<long long>(residentGrowth / 1024),
+      result == 0 ? "" : (" (import answered " + std::to_string(result) + ")").c_str());
   std::filesystem::remove(file.path);
 }
 

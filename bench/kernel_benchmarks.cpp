@@ -93,7 +93,8 @@ void KernelBenchmarks::Add(BenchmarkList& list) {
 }
 
 void KernelBenchmarks::PrintSummary(const Results& results) const {
-  std::printf("\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
+  std::printf(
+      "\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
   std::printf("(decode: the frames of one channel; convert: every delivered channel)\n");
   std::printf("    %-22s %-24s %-24s %-24s\n", "", "scalar", "sse2", "avx2");
   for (const auto& d : data_) {

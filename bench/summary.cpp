@@ -90,8 +90,9 @@ void PrintSequential(const Results& results, const std::string& k, const char* w
 
 void PrintReadSummary(const Results& results,
                       const std::vector<std::unique_ptr<FileBench>>& files) {
-  std::printf("\nMedians over the rounds; ratios are medians [quartiles] of the ratios of speeds\n"
-              "within a round (every method once a round, the order rotated each round)\n");
+  std::printf(
+      "\nMedians over the rounds; ratios are medians [quartiles] of the ratios of speeds\n"
+      "within a round (every method once a round, the order rotated each round)\n");
   for (const auto& file : files) {
     const std::string k = file->format.key + "/";
     std::printf("\n%s (%s): %llu frames, %.1f MB of samples, %u of %u channels delivered\n",
@@ -99,14 +100,16 @@ void PrintReadSummary(const Results& results,
                 static_cast<unsigned long long>(file->file.frames),
                 static_cast<double>(file->file.SampleBytes()) / 1e6, file->outputChannels,
                 file->file.channels);
-    std::printf("    whole file, requests of 65536 frames   speed         / bare pread"
-                "           / floor                / libsndfile\n");
+    std::printf(
+        "    whole file, requests of 65536 frames   speed         / bare pread"
+        "           / floor                / libsndfile\n");
     PrintSequential(results, k, "plugin", "plug-in");
     PrintSequential(results, k, "sndfile", "libsndfile");
     PrintSequential(results, k, "floor", "floor: pread + writing the floats");
     PrintSequential(results, k, "pread", "bare pread of the plug-in's blocks");
-    std::printf("    short requests, ns per request     plug-in  libsndfile  seek+read"
-                "   plug-in / libsndfile   plug-in / seek+read (time)\n");
+    std::printf(
+        "    short requests, ns per request     plug-in  libsndfile  seek+read"
+        "   plug-in / libsndfile   plug-in / seek+read (time)\n");
     for (const std::string pattern : kPatterns) {
       for (uint32_t frames : kRandomSizes) {
         const std::string size = pattern + std::to_string(frames);

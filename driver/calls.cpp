@@ -6,7 +6,8 @@ OpenedFile Open(XImportEntryFn entry, const std::u16string& path, void* privateD
                 FileRef fileRef) {
   OpenedFile opened(path.c_str(), privateData);
   opened.fileRef = fileRef;
-  opened.result = Call(entry, Selector::OpenFile, Param(&opened.fileRef), Param(opened.request.data()));
+  opened.result =
+      Call(entry, Selector::OpenFile, Param(&opened.fileRef), Param(opened.request.data()));
   opened.privateData = opened.request.privateData();
   return opened;
 }

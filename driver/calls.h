@@ -78,7 +78,8 @@ inline int32_t CheckTrim(XImportEntryFn entry, TrimCheckRequest& request) {
   return Call(entry, Selector::CheckTrim, Param(request.data()));
 }
 inline int32_t TrimFile(XImportEntryFn entry, TrimRequest& request) {
-  return Call(entry, Selector::TrimFile, Param(request.sourceRecord()), Param(request.trimRecord()));
+  return Call(entry, Selector::TrimFile, Param(request.sourceRecord()),
+              Param(request.trimRecord()));
 }
 // TrimFile of frames [start, start + count) of `source` into `destination`.
 int32_t Trim(XImportEntryFn entry, const std::u16string& source, const std::u16string& destination,

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
-extern "C" DZ_EXPORT int32_t xImportEntry(uint32_t selector, void* stdParms,
-                                          intptr_t param1, intptr_t param2);
+extern "C" DZ_EXPORT int32_t xImportEntry(uint32_t selector, void* stdParms, intptr_t param1,
+                                          intptr_t param2);
 
 static_assert(std::is_same_v<decltype(&xImportEntry), XImportEntryFn>);

@@ -186,8 +186,9 @@ class ImportRun {
     fuzz::Check(info.frames == reference_.frames(), "the frame count is not the COMM chunk's",
                 info.frames, reference_.frames());
     const uint32_t channels =
-        OneChannel() ? 1u : std::min<uint32_t>(static_cast<uint32_t>(reference_.channels()),
-                                               kMaxOutputChannels);
+        OneChannel()
+            ? 1u
+            : std::min<uint32_t>(static_cast<uint32_t>(reference_.channels()), kMaxOutputChannels);
     fuzz::Check(info.channels == channels, "the channel count is not the COMM chunk's",
                 info.channels, reference_.channels());
   }
@@ -204,8 +205,8 @@ class ImportRun {
       const bool silent = stored < 0 || stored >= reference_.channels();
       for (int64_t i = 0; i < fromFile; ++i) {
         const std::optional<uint32_t> first = reference_.SampleBits(frame + i, 0);
-        fuzz::Check(first.has_value(), "a frame delivered from past the end of the file",
-                    frame + i, info_.frames);
+        fuzz::Check(first.has_value(), "a frame delivered from past the end of the file", frame + i,
+                    info_.frames);
         const uint32_t expected = silent ? 0u : *reference_.SampleBits(frame + i, stored);
         uint32_t bits;
         std::memcpy(&bits, &out[k][static_cast<size_t>(i)], sizeof bits);
@@ -272,8 +273,9 @@ class ImportRun {
         const FileInfo again = session.GetFileInfo(channelIndex_);
         CheckInfo(again);
         CheckAgainstReference(again);
-        fuzz::Check(faulty_ || (again.result == info_.result && again.channels == info_.channels &&
-                                again.frames == info_.frames && again.sampleType == info_.sampleType),
+        fuzz::Check(faulty_ ||
+                        (again.result == info_.result && again.channels == info_.channels &&
+                         again.frames == info_.frames && again.sampleType == info_.sampleType),
                     "GetFileInfo answered differently the second time", again.result, info_.result);
         info_ = again;
         model_.position = -1;
@@ -331,8 +333,7 @@ class ImportRun {
   void Reread(driver::Session& session) {
     for (const Delivery& delivery : deliveries_) {
       Channels again;
-      const int32_t result = session.Import(delivery.frame, delivery.count,
-                                            info_.channels, again);
+      const int32_t result = session.Import(delivery.frame, delivery.count, info_.channels, again);
       fuzz::Check(result == 0, "a range read before failed when read again", delivery.frame,
                   result);
       fuzz::Check(driver::SameBits(delivery.samples, again, delivery.count),
@@ -348,8 +349,7 @@ class ImportRun {
         std::clamp<uint64_t>((uint64_t{1} << 22) / frameBytes, 1, budget_ + 1));
     const uint32_t count = PickCount(countChoice, maxFrames);
 
-    const int32_t result =
-        driver::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
+    const int32_t result = driver::Trim(&xImportEntry, sourcePath_, trimmedPath_, start, count);
     fuzz::Check(fuzz::IsNamedResult(result) && result >= 0, "TrimFile answer", result);
     fuzz::Check(result != 0 || !reference_.NoSoundChunk() || !reference_.commRead() ||
                     reference_.frames() == 0,

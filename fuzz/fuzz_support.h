@@ -57,8 +57,8 @@ inline uint32_t WalkInMemory(const uint8_t* data, size_t size, uint32_t id, uint
     const uint8_t* header = data + offset;
     if (aiff::be32(header) == id) return offset;
     const uint32_t ckSize = aiff::be32(header + aiff::chunk::kCkSize);
-    const auto next = static_cast<uint32_t>(offset + aiff::chunk::kHeaderSize + uint64_t{ckSize} +
-                                            (ckSize & 1u));
+    const auto next =
+        static_cast<uint32_t>(offset + aiff::chunk::kHeaderSize + uint64_t{ckSize} + (ckSize & 1u));
     if (next <= offset) return 0;
     offset = next;
   }

@@ -101,12 +101,17 @@ class ReferenceDecoder {
 
   static uint32_t WidthOf(uint32_t sampleType) {
     switch (sampleType) {
-      case kInt8: return 1;
-      case kInt16BE: return 2;
-      case kInt24BE: return 3;
+      case kInt8:
+        return 1;
+      case kInt16BE:
+        return 2;
+      case kInt24BE:
+        return 3;
       case kInt32BE:
-      case kFloat32BE: return 4;
-      default: return 0;
+      case kFloat32BE:
+        return 4;
+      default:
+        return 0;
     }
   }
 

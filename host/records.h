@@ -10,7 +10,8 @@
 #include <cstring>
 
 static_assert(sizeof(void*) == 8, "host records carry 8-byte pointers");
-static_assert(std::endian::native == std::endian::little, "host records hold little-endian integers");
+static_assert(std::endian::native == std::endian::little,
+              "host records hold little-endian integers");
 
 namespace HostRecord {
 

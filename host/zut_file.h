@@ -46,8 +46,7 @@ class HOST_API File {
   File& operator=(const File&) = delete;
 
   int32_t Create(const UTF16String& path, FileAccessFlags::Type access,
-                 FileShareModeFlags::Type share,
-                 FileCreateDispositionFlags::Type disposition,
+                 FileShareModeFlags::Type share, FileCreateDispositionFlags::Type disposition,
                  FileAttributesFlags::Type attributes, bool temporary);
   static int32_t Delete(const UTF16String& path);
   int32_t SetFilePointer(int64_t position, FilePointerMoveMethod::Type method);

@@ -87,8 +87,7 @@ class HOST_API Module {
   // The bytes of the resource of that id and type name (NUL-terminated
   // UTF-16), valid until passed to ReleaseResourceData; `size` is set to their
   // count. Null, with `size` 0, when the module has no such resource.
-  virtual const void* LoadResourceData(int32_t id, const char16_t* typeName,
-                                       int32_t& size);
+  virtual const void* LoadResourceData(int32_t id, const char16_t* typeName, int32_t& size);
   virtual void* InstanceHandle() const;
   // Gives back what LoadResourceData returned; null is ignored.
   virtual void ReleaseResourceData(const void* data);

@@ -131,7 +131,7 @@ int32_t File::SetFilePointer(int64_t position, FilePointerMoveMethod::Type metho
   if (handle_ < 0) return -EBADF;
   if (method != FilePointerMoveMethod::Begin || position < 0) return -EINVAL;
   return ::lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) < 0 ? Failure()
-                                                                                      : 0;
+                                                                                        : 0;
 }
 
 int32_t File::Read(void* buffer, uint32_t count, uint32_t& bytesRead) {

@@ -9,11 +9,11 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kKeepMapped = RTLD_NODELETE;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#  if __has_feature(address_sanitizer)
 constexpr int kKeepMapped = RTLD_NODELETE;
-#else
+#  else
 constexpr int kKeepMapped = 0;
-#endif
+#  endif
 #else
 constexpr int kKeepMapped = 0;
 #endif

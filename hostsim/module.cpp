@@ -20,7 +20,7 @@ namespace {
 struct ModuleState {
   std::mutex mutex;
   std::set<std::pair<ZUT::UTF16String, int32_t>> hidden;  // (type name, id)
-  std::vector<std::unique_ptr<unsigned char[]>> held;      // copies not yet released
+  std::vector<std::unique_ptr<unsigned char[]>> held;     // copies not yet released
   bool createFails = false;
 };
 

@@ -53,7 +53,9 @@ ZUT::UTF16String Utf8ToUtf16(const std::string& in) {
     auto continuation = [&](size_t k) {
       return i + k < in.size() && (static_cast<uint8_t>(in[i + k]) & 0xC0) == 0x80;
     };
-    auto bits = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(in[i + k]) & 0x3F); };
+    auto bits = [&](size_t k) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(in[i + k]) & 0x3F);
+    };
     if (b0 < 0x80) {
       cp = b0;
     } else if ((b0 & 0xE0) == 0xC0 && continuation(1)) {

@@ -30,7 +30,8 @@ Result GetFileInfo(void* fileInfoRecord) {
   HeaderReport report;
   const Result parsed = ParseHeader(*privateData->file, handler, report);
   if (report.sampleRate) Info::infoSampleRate::Set(record, *report.sampleRate);
-  if (report.sampleType) Info::infoSampleType::Set(record, static_cast<uint32_t>(*report.sampleType));
+  if (report.sampleType)
+    Info::infoSampleType::Set(record, static_cast<uint32_t>(*report.sampleType));
   if (parsed != Result::NoError) return parsed;
   Info::infoBytes0And1::Set(record, kInfoComplete);
 

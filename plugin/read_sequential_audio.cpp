@@ -15,10 +15,9 @@ Result ReadSequentialAudio(void*, intptr_t, void* record) {
   if (privateData->handler == nullptr) return Result::AudioRequestRejected;
   AudioHandler& handler = *privateData->handler;
   // Read on in full blocks, wherever requests by position have been.
-  const Result result = DeliverFrames(handler, privateData->file.get(), start,
-                                      ImportAudioRecord::frameCount::Get(record),
-                                      ImportAudioRecord::channelBuffers::Get(record),
-                                      Access::Sequential);
+  const Result result = DeliverFrames(
+      handler, privateData->file.get(), start, ImportAudioRecord::frameCount::Get(record),
+      ImportAudioRecord::channelBuffers::Get(record), Access::Sequential);
   privateData->sequentialPosition = handler.position;
   return result;
 }

@@ -15,8 +15,8 @@ using DecodeFn = void (*)(const uint8_t* stored, float* out, uint32_t count);
 using StereoFn = void (*)(const uint8_t* stored, uint32_t count, float* left, float* right);
 // Converts stored channels first .. first + n - 1 (n 1 to 4) of `count`
 // frames of `frameBytes` bytes into out[0 .. n).
-using GroupFn = void (*)(const uint8_t* stored, uint32_t count, uint32_t frameBytes,
-                         uint32_t first, float* const* out, uint32_t n);
+using GroupFn = void (*)(const uint8_t* stored, uint32_t count, uint32_t frameBytes, uint32_t first,
+                         float* const* out, uint32_t n);
 
 // The conversion of one format in frames of `channels` samples at one SIMD
 // level. Every level gives the same bits; empty (null functions, width 0)

@@ -16,7 +16,9 @@ struct Int8 {
   static constexpr uint32_t sizeInBytes = 1;
   static constexpr bool littleEndian = false;
   static constexpr bool isFloat = false;
-  static float Read(const uint8_t* p) { return static_cast<float>(static_cast<int8_t>(p[0])) * 0x1p-7f; }
+  static float Read(const uint8_t* p) {
+    return static_cast<float>(static_cast<int8_t>(p[0])) * 0x1p-7f;
+  }
 };
 
 struct Int16LE {
@@ -24,7 +26,8 @@ struct Int16LE {
   static constexpr bool littleEndian = true;
   static constexpr bool isFloat = false;
   static float Read(const uint8_t* p) {
-    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)))) * 0x1p-15f;
+    return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)))) *
+           0x1p-15f;
   }
 };
 

@@ -56,8 +56,7 @@ TEST(AllocationBounds, NoFileMakesThePlugInReachPastABlockOrAskForAHugeOne) {
       }
     }
     std::filesystem::remove(trimmed);
-    driver::Trim(&FencedEntry, fixtures::HostPath(source), fixtures::HostPath(trimmed), 0,
-                 kFrames);
+    driver::Trim(&FencedEntry, fixtures::HostPath(source), fixtures::HostPath(trimmed), 0, kFrames);
     EXPECT_LE(failing_new::Largest(), uint64_t{kMaxCopyBufferBytes});
   }
   failing_new::Fence(false);

@@ -87,10 +87,10 @@ class AllocationSweep : public ::testing::Test {
   void SetUp() override {
     hostsim_fault_reset();
     hostsim_set_multiple_sequences(0);
-    stereo_ = Write("stereo.aif", fixtures::SimpleAiff(2, 16, 44100.0,
-                                                      fixtures::PatternSamples(kFrames, 2, 2)));
-    threeChannels_ = Write("three.aif", fixtures::SimpleAiff(3, 24, 48000.0,
-                                                            fixtures::PatternSamples(500, 3, 3)));
+    stereo_ = Write("stereo.aif",
+                    fixtures::SimpleAiff(2, 16, 44100.0, fixtures::PatternSamples(kFrames, 2, 2)));
+    threeChannels_ = Write(
+        "three.aif", fixtures::SimpleAiff(3, 24, 48000.0, fixtures::PatternSamples(500, 3, 3)));
     // The whole file as the plug-in delivers it when nothing fails.
     Session session(kClean);
     ASSERT_EQ(session.Open(stereo_), 0);
@@ -274,10 +274,9 @@ TEST_F(AllocationSweep, OpeningAndDescribing) {
          outcome.digest = Digest().Add(call.request.bytes).value();
          outcome.untouched = call.request.OnlyItsFieldsWritten();
          ChannelBuffers all(2, kFrames);
-         outcome.recovered = call.request.OnlyItsFieldsWritten() &&
-                             session->GetFileInfo().frames == kFrames &&
-                             session->Import(0, kFrames, all.pointers()) == 0 &&
-                             HoldsReference(all, 0);
+         outcome.recovered =
+             call.request.OnlyItsFieldsWritten() && session->GetFileInfo().frames == kFrames &&
+             session->Import(0, kFrames, all.pointers()) == 0 && HoldsReference(all, 0);
          return outcome;
        }},
       {"GetFileInfo, one channel at a time", ToInt(Result::MoreChannelsFollow), false,
@@ -421,9 +420,8 @@ TEST_F(AllocationSweep, TrimFile) {
         // A failed trim leaves no destination.
         const bool nothingLeft = outcome.answer == 0 || !exists;
         std::filesystem::remove(destination);
-        outcome.recovered =
-            nothingLeft && fixtures::ReadFile(dir_ / "stereo.aif") == source &&
-            driver::Trim(kClean, stereo_, destination.u16string(), 100, 30000) == 0;
+        outcome.recovered = nothingLeft && fixtures::ReadFile(dir_ / "stereo.aif") == source &&
+                            driver::Trim(kClean, stereo_, destination.u16string(), 100, 30000) == 0;
         return outcome;
       }};
   Sweep(scenario);
@@ -436,10 +434,9 @@ TEST_F(AllocationSweep, FileServiceFailsByItsResult) {
   const std::vector<std::function<int32_t()>> operations = {
       [&] {
         ZUT::File file;
-        const int32_t result =
-            file.Create(path, ZUT::FileAccessFlags::Write, ZUT::FileShareModeFlags::None,
-                        ZUT::FileCreateDispositionFlags::CreateAlways,
-                        ZUT::FileAttributesFlags::Normal, false);
+        const int32_t result = file.Create(
+            path, ZUT::FileAccessFlags::Write, ZUT::FileShareModeFlags::None,
+            ZUT::FileCreateDispositionFlags::CreateAlways, ZUT::FileAttributesFlags::Normal, false);
         file.Close();
         return result;
       },

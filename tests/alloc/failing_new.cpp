@@ -7,14 +7,14 @@
 #include <new>
 
 #if defined(__GLIBC__)
-#include <dlfcn.h>
-#include <execinfo.h>
+#  include <dlfcn.h>
+#  include <execinfo.h>
 #endif
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <sys/mman.h>
-#include <unistd.h>
+#  include <sys/mman.h>
+#  include <unistd.h>
 #endif
 
 namespace failing_new {

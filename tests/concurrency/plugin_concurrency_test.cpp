@@ -171,8 +171,8 @@ void Trim(const std::vector<SoundFile>& files, const std::filesystem::path& fold
     const uint32_t count =
         std::uniform_int_distribution<uint32_t>(1, std::min(file.frames - start, 20000u))(random);
     const std::filesystem::path destination = folder / ("trim" + std::to_string(i) + ".aif");
-    const int32_t trimmed = driver::Trim(&xImportEntry, file.path.u16string(),
-                                         destination.u16string(), start, count);
+    const int32_t trimmed =
+        driver::Trim(&xImportEntry, file.path.u16string(), destination.u16string(), start, count);
     errors.Expect(trimmed == 0, file.name + ": TrimFile answered " + std::to_string(trimmed));
 
     Session copy(&xImportEntry);
@@ -204,8 +204,7 @@ void Describe(const std::atomic<bool>& stop, Errors& errors, uint32_t& calls) {
     const int32_t result = driver::DescribeFormat(&xImportEntry, 0, again);
     driver::FormatRequest none;
     const int32_t past = driver::DescribeFormat(&xImportEntry, 1, none);
-    errors.Expect(result == 0 && again.bytes == first.bytes && past == 301 &&
-                      none.UntouchedFrom(0),
+    errors.Expect(result == 0 && again.bytes == first.bytes && past == 301 && none.UntouchedFrom(0),
                   "DescribeFormat answered differently");
     ++calls;
   }
@@ -240,8 +239,8 @@ TEST(PluginConcurrency, ReadersTrimmerAndDescriberAtOnceGetLibsndfilesSamples) {
   for (int t = 0; t < kReaders; ++t) {
     // Readers 0 to 4 take one file each, 5 to 7 a second reader of files 0 to 2.
     const auto index = static_cast<size_t>(t);
-    readers.emplace_back(Read, std::cref(files[index % files.size()]),
-                         static_cast<unsigned>(t + 1), std::ref(readerErrors[index]));
+    readers.emplace_back(Read, std::cref(files[index % files.size()]), static_cast<unsigned>(t + 1),
+                         std::ref(readerErrors[index]));
   }
   for (std::thread& reader : readers) reader.join();
   trimmer.join();

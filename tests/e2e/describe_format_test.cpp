@@ -35,13 +35,15 @@ std::vector<uint8_t> TextAndNul(const std::string& text) {
 
 // What the format description leaves in an untouched record, with the given
 // names.
-Record Described(const std::string& name, const std::string& shortName, bool withExtensions = true) {
+Record Described(const std::string& name, const std::string& shortName,
+                 bool withExtensions = true) {
   Record record = Untouched();
   Put(record, 0, {0x46, 0x46, 0x49, 0x41});
   Put(record, 4, {0x04, 0xE0, 0x00, 0x00});
   Put(record, 12, TextAndNul(name));
   Put(record, 268, TextAndNul(shortName));
-  if (withExtensions) Put(record, 300, {0x61, 0x69, 0x66, 0x00, 0x61, 0x69, 0x66, 0x66, 0x00, 0x00});
+  if (withExtensions)
+    Put(record, 300, {0x61, 0x69, 0x66, 0x00, 0x61, 0x69, 0x66, 0x66, 0x00, 0x00});
   Put(record, 556, {0x01, 0x00, 0x00, 0x00});
   Put(record, 560, {0x43, 0x46, 0x49, 0x41});
   return record;
@@ -94,9 +96,9 @@ TEST_F(PluginTest, LocalizedNamesAreCutToTheirFields) {
     size_t length;
     size_t kept;
   };
-  for (const Case& c : {Case{kNamePath, 255, 255}, Case{kNamePath, 256, 255},
-                        Case{kNamePath, 300, 255}, Case{kShortNamePath, 31, 31},
-                        Case{kShortNamePath, 32, 31}, Case{kShortNamePath, 40, 31}}) {
+  for (const Case& c :
+       {Case{kNamePath, 255, 255}, Case{kNamePath, 256, 255}, Case{kNamePath, 300, 255},
+        Case{kShortNamePath, 31, 31}, Case{kShortNamePath, 32, 31}, Case{kShortNamePath, 40, 31}}) {
     const bool isName = c.path == kNamePath;
     const std::string text = pattern(c.length);
     LocalizedText localized(c.path, text);
@@ -155,7 +157,8 @@ TEST(PluginModule, EachLoadCreatesTheModuleAndEachUnloadReleasesIt) {
       EXPECT_EQ(hostsim_live_modules(), before + 1) << "round " << round;
       Record record = Untouched();
       EXPECT_EQ(Describe(plugin, 0, record), ToInt(Result::NoError));
-      EXPECT_EQ(record, Described("Macintosh Audio AIFF", "Audio Interchange")) << "round " << round;
+      EXPECT_EQ(record, Described("Macintosh Audio AIFF", "Audio Interchange"))
+          << "round " << round;
     }
     EXPECT_EQ(hostsim_live_modules(), afterClose) << "round " << round;
   }

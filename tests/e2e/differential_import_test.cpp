@@ -14,9 +14,9 @@
 
 namespace {
 
+using driver::ChannelBuffers;
 using e2e::FixtureEntry;
 using e2e::Reference;
-using driver::ChannelBuffers;
 
 // A fixture opened and its file information read, disposed of at the end.
 class OpenedFixture {
@@ -198,7 +198,8 @@ TEST_F(DifferentialImport, SequentialReadsAfterAReset) {
     const uint32_t piece = entry.BlockFrames() + 1000;
     for (int64_t next = 0; next < entry.frames + 2 * int64_t{piece}; next += piece) {
       ChannelBuffers buffers(entry.OutputChannels(), piece);
-      ASSERT_EQ(driver::ReadSequentialFrames(plugin_.Entry(), file.privateData(), buffers), 0) << next;
+      ASSERT_EQ(driver::ReadSequentialFrames(plugin_.Entry(), file.privateData(), buffers), 0)
+          << next;
       // Once the end is reached every read delivers zeros from there.
       ASSERT_TRUE(Matches(buffers, reference, std::min(next, entry.frames), Same)) << next;
     }

@@ -23,7 +23,8 @@ TEST_F(PluginTest, EverySelectorOutsideTheTableIsUnsupported) {
   selectors.push_back(0xFFFFFFFFu);
   for (uint32_t selector : selectors) {
     if (routed.count(selector) != 0) continue;
-    EXPECT_EQ(plugin_.Call(selector), ToInt(Result::UnsupportedSelector)) << "selector " << selector;
+    EXPECT_EQ(plugin_.Call(selector), ToInt(Result::UnsupportedSelector))
+        << "selector " << selector;
   }
 }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-using fixtures::Bytes;
 using driver::Channels;
 using driver::Session;
+using fixtures::Bytes;
 
 constexpr int32_t kInjected = -77;  // the file service's failure in these runs
 #ifdef DZ_HAVE_FIXTURES
@@ -159,12 +159,10 @@ std::vector<StepOutcome> RunImport(XImportEntryFn entry, const std::u16string& p
         break;
       }
       case StepKind::Import:
-        outcome.result = session.Import(step.start, step.count, channels,
-                                        outcome.samples);
+        outcome.result = session.Import(step.start, step.count, channels, outcome.samples);
         break;
       case StepKind::Sequential:
-        outcome.result =
-            session.ReadSequential(step.count, channels, outcome.samples);
+        outcome.result = session.ReadSequential(step.count, channels, outcome.samples);
         break;
       case StepKind::Reset:
         outcome.result = session.ResetSequential();
@@ -405,8 +403,7 @@ TEST_F(FaultSweep, ATrimFailsAndLeavesNothingOrWritesTheCleanRunsFile) {
   for (const TrimCase& c : TrimCases()) {
     WriteSource(c.file);
     hostsim_fault_reset();
-    ASSERT_EQ(driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0)
-        << c.name;
+    ASSERT_EQ(driver::Trim(plugin_.Entry(), path_, destinationPath, c.start, c.count), 0) << c.name;
     const CleanCounts counts = CleanCounts::Now();
     const Bytes clean = fixtures::ReadFile(destination);
     Sweep(counts, tallies, [&](const FaultRule& rule, const std::string& fault, Tally& tally) {

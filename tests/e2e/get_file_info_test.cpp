@@ -63,7 +63,8 @@ const std::vector<Range> kAllOutputs = {Of<Info::infoBytes0And1>(), Of<Info::inf
 class GetFileInfo : public e2e::PluginTest {
  protected:
   void TearDown() override {
-    for (auto& opened : opened_) driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData);
+    for (auto& opened : opened_)
+      driver::Dispose(plugin_.Entry(), opened.fileRef, opened.privateData);
     e2e::PluginTest::TearDown();
   }
 

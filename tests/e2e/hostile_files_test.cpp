@@ -260,8 +260,7 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
         EXPECT_EQ(info.sampleType, a.sampleType);
         const auto frames = static_cast<uint32_t>(std::min<int64_t>(a.frames, kFramesRead));
         Channels out;
-        EXPECT_EQ(session.Import(0, frames, info.channels, out),
-                  ToInt(a.read));
+        EXPECT_EQ(session.Import(0, frames, info.channels, out), ToInt(a.read));
         if (a.samples == Same && frames != 0) {
           ASSERT_EQ(out.size(), good.size());
           for (size_t c = 0; c < out.size(); ++c) {
@@ -276,7 +275,7 @@ TEST_F(HostileFiles, EachFileGetsItsAnswer) {
 
     std::filesystem::remove(trimmed_);
     EXPECT_EQ(driver::Trim(plugin_.Entry(), fixtures::HostPath(source_),
-                                fixtures::HostPath(trimmed_), 0, kFramesTrimmed),
+                           fixtures::HostPath(trimmed_), 0, kFramesTrimmed),
               ToInt(a.trim));
     EXPECT_EQ(fixtures::ReadFile(source_), bytes) << "the source is left as it was";
     EXPECT_EQ(hostsim_live_files(), baseline);

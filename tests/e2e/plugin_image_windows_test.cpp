@@ -117,8 +117,8 @@ TEST(PluginExports, OnlyXImportEntryAtOrdinalOne) {
                                          LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(image, nullptr);
   // A handle of a library mapped as data carries flags in its low bits.
-  const auto* base = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(image) &
-                                                      ~uintptr_t{3});
+  const auto* base =
+      reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(image) & ~uintptr_t{3});
   IMAGE_DOS_HEADER dos;
   std::memcpy(&dos, base, sizeof dos);
   ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
@@ -127,7 +127,8 @@ TEST(PluginExports, OnlyXImportEntryAtOrdinalOne) {
   ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
   ASSERT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
   EXPECT_TRUE(nt.FileHeader.Characteristics & IMAGE_FILE_DLL);
-  const IMAGE_DATA_DIRECTORY directory = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  const IMAGE_DATA_DIRECTORY directory =
+      nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
   ASSERT_NE(directory.VirtualAddress, 0u);
   IMAGE_EXPORT_DIRECTORY exports;
   std::memcpy(&exports, base + directory.VirtualAddress, sizeof exports);

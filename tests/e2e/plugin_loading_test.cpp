@@ -11,11 +11,13 @@ namespace {
 // whose name is not ASCII, and find its resources there.
 TEST(PluginLoading, LoadsFromANonAsciiPath) {
   fixtures::TempDir dir;
-  const auto folder = dir / std::filesystem::path(u8"plug-ins-\u00e9t\u00e9-\u6f22\u5b57-\U0001F3B5");
+  const auto folder =
+      dir / std::filesystem::path(u8"plug-ins-\u00e9t\u00e9-\u6f22\u5b57-\U0001F3B5");
   std::filesystem::create_directory(folder);
   const auto copy = folder / "DeduroziZodi.hvx";
   const std::string built = e2e::PluginPath();
-  std::filesystem::copy_file(std::filesystem::path(std::u8string(built.begin(), built.end())), copy);
+  std::filesystem::copy_file(std::filesystem::path(std::u8string(built.begin(), built.end())),
+                             copy);
   const std::u8string utf8 = copy.u8string();
 
   void* library = hostsim_library_open(std::string(utf8.begin(), utf8.end()).c_str());

@@ -73,8 +73,7 @@ TEST_F(ResultNumbers, EveryResultByTheNumberAndNameTheHostSees) {
          driver::ImportAudioRequest request(0, 1, nullptr, nullptr);
          return driver::ImportAudio(t.entry(), request);
        }},
-      {2, "FileUnreadable",
-       [](ResultNumbers& t) { return Session(t.entry()).Open(t.Missing()); }},
+      {2, "FileUnreadable", [](ResultNumbers& t) { return Session(t.entry()).Open(t.Missing()); }},
       {3, "UnsupportedSelector", [](ResultNumbers& t) { return t.Call(45u); }},
       {4, "OutOfMemory", nullptr},
       {18, "MoreChannelsFollow", [](ResultNumbers& t) { return t.ChannelInfo(0); }},
@@ -85,19 +84,16 @@ TEST_F(ResultNumbers, EveryResultByTheNumberAndNameTheHostSees) {
          return driver::CheckTrim(t.entry(), request);
        }},
       {22, "WriteFailed",
-       [](ResultNumbers& t) {
-         return t.Trim(t.Pcm16(8), t.Destination("no-folder/out.aif"));
-       }},
+       [](ResultNumbers& t) { return t.Trim(t.Pcm16(8), t.Destination("no-folder/out.aif")); }},
       {29, "SourceHeaderUnreadable",
        [](ResultNumbers& t) {
-         return t.Trim(t.Write("short.aif", Bytes{'F', 'O', 'R', 'M'}),
-                       t.Destination("out.aif"));
+         return t.Trim(t.Write("short.aif", Bytes{'F', 'O', 'R', 'M'}), t.Destination("out.aif"));
        }},
       {30, "UnsupportedCompression",
        [](ResultNumbers& t) {
          Session session(t.entry());
-         EXPECT_EQ(session.Open(t.Write("ulaw.aif", fixtures::SimpleAiff(1, 8, 8000.0, Bytes(4),
-                                                                         "ulaw"))),
+         EXPECT_EQ(session.Open(
+                       t.Write("ulaw.aif", fixtures::SimpleAiff(1, 8, 8000.0, Bytes(4), "ulaw"))),
                    0);
          return session.GetFileInfo().result;
        }},

@@ -130,7 +130,8 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
 // An SSND chunk at 38 whose offset field says `offset`, whatever the file holds.
 Bytes WithSsndOffset(uint32_t offset) {
   Bytes file = AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(8, 1))).Build();
-  for (int i = 0; i < 4; ++i) file[46 + static_cast<size_t>(i)] = static_cast<uint8_t>(offset >> (24 - 8 * i));
+  for (int i = 0; i < 4; ++i)
+    file[46 + static_cast<size_t>(i)] = static_cast<uint8_t>(offset >> (24 - 8 * i));
   return file;
 }
 
@@ -307,7 +308,11 @@ TEST_F(ChunkReader, CommonChunkIsFoundOrDeliveredWholeAtTheEnd) {
          Bytes data = CommData(1, 8, 64, 44100.0);
          data.push_back('f');
          data.push_back('l');
-         return AiffBuilder("AIFC").Chunk("COMM", data).Raw({'3', '2', 0, 0}).Raw(Filler(8, 0)).Build();
+         return AiffBuilder("AIFC")
+             .Chunk("COMM", data)
+             .Raw({'3', '2', 0, 0})
+             .Raw(Filler(8, 0))
+             .Build();
        }(),
        true, 12, 28, 0x666C0000u},
       {"a 26-byte COMM that ends the file is delivered by the short read",
@@ -350,9 +355,9 @@ TEST(ChunkWalk, VisitsEveryChunkOfAnyByteSourceUntilTold) {
                          .Build();
   int32_t failure = 0;
   const auto readAt = [&](uint32_t offset, uint8_t* bytes, uint32_t count, uint32_t& delivered) {
-    delivered = offset < file.size() ? std::min<uint32_t>(count, static_cast<uint32_t>(
-                                                                     file.size() - offset))
-                                     : 0;
+    delivered = offset < file.size()
+                    ? std::min<uint32_t>(count, static_cast<uint32_t>(file.size() - offset))
+                    : 0;
     std::copy_n(file.begin() + std::min<size_t>(offset, file.size()), delivered, bytes);
     return failure;
   };

@@ -12,9 +12,16 @@ namespace {
 template <typename T>
 std::vector<T> EdgeValues() {
   using Limits = std::numeric_limits<T>;
-  std::vector<T> values = {0, 1, 2, 3, Limits::max(), static_cast<T>(Limits::max() - 1),
-                           static_cast<T>(Limits::max() / 2), static_cast<T>(Limits::max() / 2 + 1),
-                           T{1} << (Limits::digits / 2), static_cast<T>(T{1} << (Limits::digits / 2)) - 1};
+  std::vector<T> values = {0,
+                           1,
+                           2,
+                           3,
+                           Limits::max(),
+                           static_cast<T>(Limits::max() - 1),
+                           static_cast<T>(Limits::max() / 2),
+                           static_cast<T>(Limits::max() / 2 + 1),
+                           T{1} << (Limits::digits / 2),
+                           static_cast<T>(T{1} << (Limits::digits / 2)) - 1};
   if constexpr (Limits::is_signed) {
     for (T v : std::vector<T>(values)) values.push_back(static_cast<T>(-v));
     values.push_back(Limits::min());

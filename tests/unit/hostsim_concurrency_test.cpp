@@ -214,8 +214,8 @@ TEST_F(HostsimConcurrency, FaultRulesHitExactlyTheOperationsTheyName) {
     uint32_t shortened;
   };
   const Case cases[] = {
-      {"reads 101 to 150 fail",
-       [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 101, 50, kInjected); }, 50, 0},
+      {"reads 101 to 150 fail", [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 101, 50, kInjected); },
+       50, 0},
       {"every read from the 201st short",
        [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 201, 0, 5); }, 0, kReads - 200},
       {"two empty reads, the second failing instead",

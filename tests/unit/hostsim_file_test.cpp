@@ -15,13 +15,15 @@ using ZUT::File;
 namespace A = ZUT;
 
 int32_t OpenForReading(File& file, const std::filesystem::path& path) {
-  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Read, A::FileShareModeFlags::Read,
-                     A::FileCreateDispositionFlags::OpenExisting, A::FileAttributesFlags::Normal, false);
+  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Read,
+                     A::FileShareModeFlags::Read, A::FileCreateDispositionFlags::OpenExisting,
+                     A::FileAttributesFlags::Normal, false);
 }
 
 int32_t CreateForWriting(File& file, const std::filesystem::path& path) {
-  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Write, A::FileShareModeFlags::None,
-                     A::FileCreateDispositionFlags::CreateAlways, A::FileAttributesFlags::Normal, false);
+  return file.Create(fixtures::HostPath(path), A::FileAccessFlags::Write,
+                     A::FileShareModeFlags::None, A::FileCreateDispositionFlags::CreateAlways,
+                     A::FileAttributesFlags::Normal, false);
 }
 
 class HostsimFile : public ::testing::Test {
@@ -100,7 +102,8 @@ TEST_F(HostsimFile, ShareModesRefuseWritingAFileBeingRead) {
   std::error_code ec;
   std::filesystem::create_hard_link(path_, dir_ / "other-name.bin", ec);
   if (!ec) {
-    EXPECT_LT(CreateForWriting(writer, dir_ / "other-name.bin"), 0) << "another name of the same file";
+    EXPECT_LT(CreateForWriting(writer, dir_ / "other-name.bin"), 0)
+        << "another name of the same file";
   }
   reader.Close();
   second.Close();
@@ -206,17 +209,23 @@ TEST_F(HostsimFile, ReadRulesHitTheOperationsTheyName) {
     std::vector<int32_t> answers;
   };
   const Case cases[] = {
-      {"fails from the 2nd on", [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 0, -4); },
+      {"fails from the 2nd on",
+       [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 0, -4); },
        {2, -4, -4, -4, -4}},
-      {"fails 2nd and 3rd", [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 2, -4); },
+      {"fails 2nd and 3rd",
+       [] { hostsim_fault_fail_run(HOSTSIM_OP_READ, 2, 2, -4); },
        {2, -4, -4, 2, 2}},
-      {"any kind, from the 4th on", [] { hostsim_fault_fail_run(HOSTSIM_OP_ANY, 4, 0, -4); },
+      {"any kind, from the 4th on",
+       [] { hostsim_fault_fail_run(HOSTSIM_OP_ANY, 4, 0, -4); },
        {2, 2, 2, -4, -4}},
-      {"one empty read", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 3, 1, 0); },
+      {"one empty read",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 3, 1, 0); },
        {2, 2, 0, 2, 2}},
-      {"two empty reads in a row", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 2, 2, 0); },
+      {"two empty reads in a row",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 2, 2, 0); },
        {2, 0, 0, 2, 2}},
-      {"every read short", [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 1); },
+      {"every read short",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_READ, 1, 0, 1); },
        {1, 1, 1, 1, 1}},
       {"a failure wins over a short read",
        [] {
@@ -231,7 +240,8 @@ TEST_F(HostsimFile, ReadRulesHitTheOperationsTheyName) {
        },
        {2, 2, 2, 2, -4}},
       {"short runs of other kinds are ignored",
-       [] { hostsim_fault_short_run(HOSTSIM_OP_ANY, 1, 0, 0); }, {2, 2, 2, 2, 2}},
+       [] { hostsim_fault_short_run(HOSTSIM_OP_ANY, 1, 0, 0); },
+       {2, 2, 2, 2, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,12 +276,18 @@ TEST_F(HostsimFile, WriteRulesHitTheOperationsTheyName) {
     std::string holds;
   };
   const Case cases[] = {
-      {"a short write", [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 2, 1, 1); },
-       {3, 1, 3, 3}, "abcaabcabc"},
-      {"every write writes nothing", [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 1, 0, 0); },
-       {0, 0, 0, 0}, ""},
-      {"fails from the 3rd on", [] { hostsim_fault_fail_run(HOSTSIM_OP_WRITE, 3, 0, -7); },
-       {3, 3, -7, -7}, "abcabc"},
+      {"a short write",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 2, 1, 1); },
+       {3, 1, 3, 3},
+       "abcaabcabc"},
+      {"every write writes nothing",
+       [] { hostsim_fault_short_run(HOSTSIM_OP_WRITE, 1, 0, 0); },
+       {0, 0, 0, 0},
+       ""},
+      {"fails from the 3rd on",
+       [] { hostsim_fault_fail_run(HOSTSIM_OP_WRITE, 3, 0, -7); },
+       {3, 3, -7, -7},
+       "abcabc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,8 +32,7 @@ int32_t RecordingReader(ZUT::File* file, const AudioHandler& handler, int64_t st
                         uint32_t framesWanted, uint8_t* destination, uint32_t& framesDelivered) {
   loadStarts.push_back(startFrame);
   loadSizes.push_back(framesWanted);
-  return ReadFramesCallback(file, handler, startFrame, framesWanted, destination,
-                            framesDelivered);
+  return ReadFramesCallback(file, handler, startFrame, framesWanted, destination, framesDelivered);
 }
 
 class Delivery : public ::testing::Test {
@@ -181,19 +180,19 @@ TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) 
   struct Step {
     int64_t start;
     uint32_t count;
-    std::vector<int64_t> loads;  // where the step's loads begin
+    std::vector<int64_t> loads;   // where the step's loads begin
     std::vector<uint32_t> sizes;  // and the frames they ask for
   };
   const Step steps[] = {
-      {12000, 100, {12000}, {100}},     // no block yet: exactly the frames
-      {12050, 50, {}, {}},              // inside the held frames
-      {12080, 100, {12100}, {170}},     // straddles their end: the rest, rounded up
-      {-1, 1000, {12270}, {5461}},      // goes on: a full block
+      {12000, 100, {12000}, {100}},  // no block yet: exactly the frames
+      {12050, 50, {}, {}},           // inside the held frames
+      {12080, 100, {12100}, {170}},  // straddles their end: the rest, rounded up
+      {-1, 1000, {12270}, {5461}},   // goes on: a full block
       {-1, 6000, {17731}, {5461}},
-      {100, 1, {100}, {1}},             // far from the block: exactly the frame
-      {99, 2, {99}, {170}},             // one frame before the block: rounded up
+      {100, 1, {100}, {1}},  // far from the block: exactly the frame
+      {99, 2, {99}, {170}},  // one frame before the block: rounded up
       {5000, 7000, {5000, 10461}, {5461, 1706}},
-      {29990, 50, {29990}, {10}},       // past the end: the frames up to it
+      {29990, 50, {29990}, {10}},  // past the end: the frames up to it
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "start " << step.start << " count " << step.count);
@@ -202,7 +201,8 @@ TEST_F(Delivery, ShortRequestsAnywhereReadLittleAndSequentialReadingFullBlocks) 
     const int64_t first = step.start >= 0 ? step.start : file.handler().position;
     ChannelBuffers buffers(2, step.count);
     ASSERT_EQ(Import(file, step.start, step.count, buffers), 0);
-    expectFrames(buffers, static_cast<uint32_t>(std::min<int64_t>(step.count, 30000 - first)), first);
+    expectFrames(buffers, static_cast<uint32_t>(std::min<int64_t>(step.count, 30000 - first)),
+                 first);
     EXPECT_EQ(loadStarts, step.loads);
     EXPECT_EQ(loadSizes, step.sizes);
   }

@@ -207,7 +207,8 @@ TEST_F(LoadBlockTest, AfterTheFirstLoadNoLoadAllocates) {
   AudioHandler& handler = file.handler();
   const uint8_t* raw = handler.rawBlock.data();
   ASSERT_EQ(LoadBlock(handler, 0, file.privateData().file.get()), 0);
-  for (int64_t start : {4096, 8999, 5000, 20000}) LoadBlock(handler, start, file.privateData().file.get(), 7);
+  for (int64_t start : {4096, 8999, 5000, 20000})
+    LoadBlock(handler, start, file.privateData().file.get(), 7);
   EXPECT_EQ(handler.rawBlock.data(), raw);
   EXPECT_EQ(handler.rawBlock.size(), kBlockBytes);
 }

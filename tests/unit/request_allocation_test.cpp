@@ -19,9 +19,9 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define DZ_COUNTS_ALLOCATIONS 0
+#  define DZ_COUNTS_ALLOCATIONS 0
 #else
-#define DZ_COUNTS_ALLOCATIONS 1
+#  define DZ_COUNTS_ALLOCATIONS 1
 #endif
 
 namespace {

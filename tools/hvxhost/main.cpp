@@ -54,8 +54,8 @@ int PrintVersion(const std::vector<std::string>& args) {
     std::string reason = failure.what();
     const std::string subject = pluginPath.string() + ": ";
     if (reason.rfind(subject, 0) == 0) reason.erase(0, subject.size());
-    std::cout << "plug-in      " << ShowPath(pluginPath) << " (cannot be loaded: "
-              << Printable(reason) << ")\n";
+    std::cout << "plug-in      " << ShowPath(pluginPath)
+              << " (cannot be loaded: " << Printable(reason) << ")\n";
   }
   return kSuccess;
 }

@@ -163,8 +163,8 @@ TEST(Waveform, PngByNameAndPartOfAFile) {
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin(), png.begin() + 8), "\x89PNG\r\n\x1a\n");
   // The IHDR chunk's width: the lanes' 300 columns and the margins.
-  const uint32_t width = (uint32_t{png[16]} << 24) | (uint32_t{png[17]} << 16) |
-                         (uint32_t{png[18]} << 8) | png[19];
+  const uint32_t width =
+      (uint32_t{png[16]} << 24) | (uint32_t{png[17]} << 16) | (uint32_t{png[18]} << 8) | png[19];
   EXPECT_EQ(width, 300u + 64u + 24u);
 
   // Past the end: cut with a warning, or refused with --strict.
@@ -172,8 +172,8 @@ TEST(Waveform, PngByNameAndPartOfAFile) {
                             "-o", (dir / "end.svg").string()});
   EXPECT_EQ(cut.status, 0) << cut.err;
   EXPECT_TRUE(Contains(cut.err, "drawn frames 40000 to 48000 (exclusive)")) << cut.err;
-  const auto strict = Hvxhost({"waveform", source.string(), "--start", "40000", "--frames",
-                               "10000", "--strict", "-o", (dir / "strict.svg").string()});
+  const auto strict = Hvxhost({"waveform", source.string(), "--start", "40000", "--frames", "10000",
+                               "--strict", "-o", (dir / "strict.svg").string()});
   EXPECT_EQ(strict.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "strict.svg"));
 }

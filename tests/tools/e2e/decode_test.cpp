@@ -90,8 +90,8 @@ TEST_F(Decode, ARangePastTheEndIsCutWhateverTheRequestSize) {
     EXPECT_EQ(wav.info.frames, 1000) << request;
     EXPECT_EQ(wav.channels, hvxtest::PluginSamples(source_, 19000, 1000)) << request;
   }
-  const auto run = Hvxhost({"decode", source_.string(), "-o", wav_.string(), "--start", "19000",
-                            "--frames", "1500"});
+  const auto run = Hvxhost(
+      {"decode", source_.string(), "-o", wav_.string(), "--start", "19000", "--frames", "1500"});
   EXPECT_NE(run.err.find("warning: " + source_.string() +
                          ": frames 19000 to 20500 (exclusive) reach past the end; cut to 1000"),
             std::string::npos)

@@ -124,7 +124,8 @@ std::vector<std::vector<float>> PluginSamples(const std::filesystem::path& path,
   plan.requestFrames = 4096;
   hvxhost::ReadAudio(file, plan, [&](const hvxhost::ChannelBuffers& buffers, uint32_t count) {
     for (uint32_t c = 0; c < buffers.channels(); ++c) {
-      samples[c].insert(samples[c].end(), buffers.channel(c).data(), buffers.channel(c).data() + count);
+      samples[c].insert(samples[c].end(), buffers.channel(c).data(),
+                        buffers.channel(c).data() + count);
     }
   });
   return samples;

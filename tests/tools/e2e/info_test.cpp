@@ -135,8 +135,9 @@ TEST(Info, TheCompressionNameTheFileStoresWhereHvxhostNamesItOtherwise) {
   fixtures::WriteFile(same, aifc("uncompressed"));
   const auto run = Hvxhost({"info", "--no-levels", latin1.string(), same.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(Contains(run.out, "compression 'NONE' (uncompressed)\n"
-                                "  named        \"caf\\xE9 PCM\" in the file\n"))
+  EXPECT_TRUE(Contains(run.out,
+                       "compression 'NONE' (uncompressed)\n"
+                       "  named        \"caf\\xE9 PCM\" in the file\n"))
       << run.out;
   EXPECT_EQ(run.out.find("named "), run.out.rfind("named ")) << run.out;
 

@@ -44,11 +44,14 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
       {"missing.aif", "no such file"},
   };
   for (const auto& [code, what] : std::vector<std::pair<std::string, std::string>>{
-           {"ulaw", "\xC2\xB5-law"}, {"alaw", "A-law"}, {"sowt", "little-endian PCM"},
-           {"FL32", "32-bit float, its code in capitals"}, {"ima4", "IMA 4:1 ADPCM"}}) {
+           {"ulaw", "\xC2\xB5-law"},
+           {"alaw", "A-law"},
+           {"sowt", "little-endian PCM"},
+           {"FL32", "32-bit float, its code in capitals"},
+           {"ima4", "IMA 4:1 ADPCM"}}) {
     fixtures::WriteFile(dir / (code + ".aif"), fixtures::SimpleAiff(1, 16, 8000, Ramp16(50), code));
-    cases.push_back({code + ".aif", "AIFF-C compression '" + code + "' (" + what +
-                                        ") is not supported"});
+    cases.push_back(
+        {code + ".aif", "AIFF-C compression '" + code + "' (" + what + ") is not supported"});
   }
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     hvxtest::WriteAudio(dir / "locked.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
@@ -61,9 +64,11 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
 
   const auto run = Hvxhost(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, (dir / "good1.aif").string()), "\n  channels     1\n"))
+  EXPECT_TRUE(
+      Contains(fixtures::InfoBlock(run.out, (dir / "good1.aif").string()), "\n  channels     1\n"))
       << run.out;
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, (dir / "good2.aif").string()), "\n  channels     2\n"))
+  EXPECT_TRUE(
+      Contains(fixtures::InfoBlock(run.out, (dir / "good2.aif").string()), "\n  channels     2\n"))
       << run.out;
   for (const Case& c : cases) {
     EXPECT_TRUE(Contains(run.err, (dir / c.name).string() + ": ")) << c.name;
@@ -74,8 +79,9 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
   const auto decode =
       Hvxhost({"decode", (dir / "ulaw.aif").string(), "-o", (dir / "x.wav").string()});
   EXPECT_EQ(decode.status, 1);
-  EXPECT_TRUE(Contains(decode.err, "GetFileInfo answered UnsupportedCompression (30): AIFF-C "
-                                   "compression 'ulaw' (\xC2\xB5-law) is not supported"))
+  EXPECT_TRUE(Contains(decode.err,
+                       "GetFileInfo answered UnsupportedCompression (30): AIFF-C "
+                       "compression 'ulaw' (\xC2\xB5-law) is not supported"))
       << decode.err;
   EXPECT_FALSE(fs::exists(dir / "x.wav"));
 }
@@ -86,11 +92,13 @@ TEST(PlainErrors, NamesThatAreNotUtf8AreReadAndPrintedEscaped) {
   hvxtest::WriteAudio(source, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 3000);
   hvxtest::WriteAudio(dir / "good.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
 
-  const auto info = Hvxhost({"info", source.string(), (dir / "good.aif").string(),
-                             (dir / "gone\xFE.aif").string()});
+  const auto info = Hvxhost(
+      {"info", source.string(), (dir / "good.aif").string(), (dir / "gone\xFE.aif").string()});
   EXPECT_EQ(info.status, 1);
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "bad\\xFF name.aif"), "\n  channels     2\n")) << info.out;
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "good.aif"), "\n  channels     1\n")) << info.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "bad\\xFF name.aif"), "\n  channels     2\n"))
+      << info.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, "good.aif"), "\n  channels     1\n"))
+      << info.out;
   EXPECT_TRUE(Contains(info.err, "gone\\xFE.aif: ")) << info.err;
   EXPECT_TRUE(Contains(info.err, ": no such file\n")) << info.err;
 
@@ -136,8 +144,8 @@ TEST_F(Truncated, InfoShowsTheHeaderAndTheFramesPresent) {
 TEST_F(Truncated, DecodeAndWaveformTakeWhatIsThereOrFailWhenStrict) {
   const auto decode = Hvxhost({"decode", source_.string(), "-o", out_.string()});
   ASSERT_EQ(decode.status, 0) << decode.err;
-  EXPECT_TRUE(Contains(decode.err, "warning: " + source_.string() +
-                                       ": truncated: 600 of 1000 frames present"))
+  EXPECT_TRUE(Contains(decode.err,
+                       "warning: " + source_.string() + ": truncated: 600 of 1000 frames present"))
       << decode.err;
   EXPECT_EQ(hvxtest::ReadAudio(out_).channels, hvxtest::PluginSamples(source_, 0, 600));
   fs::remove(out_);

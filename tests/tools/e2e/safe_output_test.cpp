@@ -62,8 +62,7 @@ TEST(SafeOutput, AReadOnlyDestinationIsKeptUnlessForced) {
     const auto run = Hvxhost(forced);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GT(fs::file_size(dir / "out"), 4u) << args[0];
-    EXPECT_EQ(fs::status(dir / "out").permissions(),
-              fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(fs::status(dir / "out").permissions(), fs::perms::owner_read | fs::perms::group_read);
     EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"out", "source.aif"}));
     fs::permissions(dir / "out", fs::perms::owner_all);
     fs::remove(dir / "out");
@@ -120,9 +119,9 @@ TEST(SafeOutput, AFailedWriteSaysWhy) {
   for (const auto& args : Writers(source, dir / "locked" / "out")) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_NE(run.err.find("no permission to write in the folder '" +
-                           (dir / "locked").string() + "'"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("no permission to write in the folder '" + (dir / "locked").string() + "'"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(fixtures::ReadFile(dir / "locked" / "out"),
               (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));

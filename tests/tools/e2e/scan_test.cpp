@@ -77,10 +77,10 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   }
   std::vector<std::string> names;
   for (const auto& [name, file] : files) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"broken.aif", "caf\\xE9.aif", "deep/er/float.aifc",
-                                             "eight.aif",
-                                             "misnamed.bin", "sowt.aifc", "tagged.aif", "tone.aif",
-                                             "truncated.aif", "ulaw.aifc", "wave.aif"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"broken.aif", "caf\\xE9.aif", "deep/er/float.aifc",
+                                      "eight.aif", "misnamed.bin", "sowt.aifc", "tagged.aif",
+                                      "tone.aif", "truncated.aif", "ulaw.aifc", "wave.aif"}));
 
   struct Expected {
     std::string verdict, format;

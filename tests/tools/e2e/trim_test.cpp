@@ -71,8 +71,8 @@ TEST(Trim, ARangePastTheSoundDataOfATruncatedSourceFails) {
   bytes.resize(bytes.size() - 400 * 4);
   fixtures::WriteFile(source, bytes);
   for (const bool strict : {false, true}) {
-    std::vector<std::string> args = {"trim", source.string(), "500", "300", "-o",
-                                     (dir / "t.aif").string()};
+    std::vector<std::string> args = {"trim", source.string(),         "500", "300",
+                                     "-o",   (dir / "t.aif").string()};
     if (strict) args.push_back("--strict");
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 1) << strict;
@@ -82,7 +82,8 @@ TEST(Trim, ARangePastTheSoundDataOfATruncatedSourceFails) {
     EXPECT_FALSE(std::filesystem::exists(dir / "t.aif"));
   }
   // Frames the file holds are copied.
-  const auto held = Hvxhost({"trim", source.string(), "300", "300", "-o", (dir / "h.aif").string()});
+  const auto held =
+      Hvxhost({"trim", source.string(), "300", "300", "-o", (dir / "h.aif").string()});
   ASSERT_EQ(held.status, 0) << held.err;
   EXPECT_EQ(hvxtest::ReadAudio(dir / "h.aif").info.frames, 300);
 }

@@ -77,7 +77,8 @@ class NamedFiles : public ::testing::Test {
 TEST_F(NamedFiles, EveryCommandReachesTheFileAndWritesWhereItIsTold) {
   const auto info = RunHvxhost({"info", Text(source_)});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, Text(source_)), "\n  channels     2\n")) << info.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(info.out, Text(source_)), "\n  channels     2\n"))
+      << info.out;
 
   const fs::path wav = folder_ / fs::path(u8"d\u00e9cod\u00e9 \u4e2d.wav");
   const auto decode = RunHvxhost({"decode", Text(source_), "-o", Text(wav)});
@@ -126,7 +127,8 @@ TEST_F(NamedFiles, APlainReasonForAFolder) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Contains(run.err, Text(folder_) + ": ")) << run.err;
   EXPECT_TRUE(Contains(run.err, ": is a directory")) << run.err;
-  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, Text(source_)), "\n  channels     2\n")) << run.out;
+  EXPECT_TRUE(Contains(fixtures::InfoBlock(run.out, Text(source_)), "\n  channels     2\n"))
+      << run.out;
 }
 
 }  // namespace

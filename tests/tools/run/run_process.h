@@ -18,7 +18,7 @@ struct Ran {
 };
 
 struct Limits {
-  int seconds = 0;          // of time passed; 0: none
+  int seconds = 0;           // of time passed; 0: none
   uint64_t memoryBytes = 0;  // of address space (POSIX); 0: none
 };
 

@@ -144,7 +144,9 @@ TEST(FileHeader, AChunkWalkThatNeverEndsIsBounded) {
 
 TEST(Printable, InvalidUtf8AndControlsAreEscaped) {
   EXPECT_EQ(hvxhost::Printable("plain \xC3\xBC \xE4\xB8\xAD"), "plain \xC3\xBC \xE4\xB8\xAD");
-  EXPECT_EQ(hvxhost::Printable("a\xFF" "b\n\x7F"), "a\\xFFb\\x0A\\x7F");
+  EXPECT_EQ(hvxhost::Printable("a\xFF"
+                               "b\n\x7F"),
+            "a\\xFFb\\x0A\\x7F");
   // Overlong, surrogate and cut sequences.
   EXPECT_EQ(hvxhost::Printable("\xC0\xAF \xED\xA0\x80 \xE4\xB8"),
             "\\xC0\\xAF \\xED\\xA0\\x80 \\xE4\\xB8");

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #if HVXHOST_WITH_SNDFILE
-#include <sndfile.h>
+#  include <sndfile.h>
 #endif
 
 #include <bit>

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <signal.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 #endif
 
 #include <chrono>
@@ -140,7 +140,8 @@ TEST(Workers, WorkersEndWithTheProcessThatStartedThem) {
   FILE* in = ::fdopen(fds[0], "r");
   std::vector<pid_t> workers;
   long pid = 0;
-  while (workers.size() < 2 && std::fscanf(in, "%ld", &pid) == 1) workers.push_back(static_cast<pid_t>(pid));
+  while (workers.size() < 2 && std::fscanf(in, "%ld", &pid) == 1)
+    workers.push_back(static_cast<pid_t>(pid));
   std::fclose(in);
   ASSERT_EQ(workers.size(), 2u);
   // Killed as hard as a process can be: it has no chance to end its workers.

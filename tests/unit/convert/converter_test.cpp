@@ -34,7 +34,8 @@ std::vector<SimdLevel> RunningLevels() {
 std::vector<uint32_t> FrameCounts(uint32_t frameBytes) {
   std::vector<uint32_t> counts;
   for (uint32_t n = 0; n <= 20; ++n) counts.push_back(n);
-  for (uint32_t n : {31u, 255u, 256u, 257u, 263u, 292u, 293u, 341u, 342u, 343u, 1000u}) counts.push_back(n);
+  for (uint32_t n : {31u, 255u, 256u, 257u, 263u, 292u, 293u, 341u, 342u, 343u, 1000u})
+    counts.push_back(n);
   counts.push_back(32768 / frameBytes);
   return counts;
 }
@@ -88,11 +89,10 @@ testing::AssertionResult Holds(const Buffers& buffers, uint32_t at, uint32_t cou
     const std::vector<float>& buffer = buffers.storage[c];
     for (uint32_t i = 0; i < buffer.size(); ++i) {
       const bool inside = i >= at && i < at + count;
-      const uint32_t want =
-          inside ? Bits(expected[size_t{i - at} * channels + source(c)]) : kGuard;
+      const uint32_t want = inside ? Bits(expected[size_t{i - at} * channels + source(c)]) : kGuard;
       if (Bits(buffer[i]) != want) {
-        return testing::AssertionFailure() << "buffer " << c << " element " << i << ": "
-                                           << std::hex << Bits(buffer[i]) << " not " << want;
+        return testing::AssertionFailure() << "buffer " << c << " element " << i << ": " << std::hex
+                                           << Bits(buffer[i]) << " not " << want;
       }
     }
   }

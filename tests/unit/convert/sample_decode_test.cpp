@@ -91,7 +91,8 @@ void ExpectRunsMatchSingleSamples(SampleType type) {
     if (!SimdLevelRuns(level)) continue;
     const DecodeFn decode = ConverterFor(type, 1, level).decode;
     for (uint32_t count = 0; count <= 4096; count = count < 48 ? count + 1 : count * 2) {
-      const std::vector<uint8_t> exact(stored.begin(), stored.begin() + count * Format::sizeInBytes);
+      const std::vector<uint8_t> exact(stored.begin(),
+                                       stored.begin() + count * Format::sizeInBytes);
       std::vector<float> run(count + 1, 7.0f);
       decode(exact.data(), run.data(), count);
       for (uint32_t k = 0; k < count; ++k) {

@@ -1,6 +1,6 @@
-// Every SIMD version of the conversions against the scalar one, bit for bit: random bytes, edge values at every position of a
-// vector, NaN patterns, misaligned and exactly sized buffers, and lengths on
-// both sides of each vector width.
+// Every SIMD version of the conversions against the scalar one, bit for bit: random bytes, edge
+// values at every position of a vector, NaN patterns, misaligned and exactly sized buffers, and
+// lengths on both sides of each vector width.
 #include "audio/convert/converter.h"
 #include "audio/convert/simd_level.h"
 
@@ -37,13 +37,22 @@ std::vector<uint32_t> Counts(uint32_t sampleBytes) {
 // Stored bytes with the extremes of each width spread through random ones.
 std::vector<uint8_t> StoredSamples(uint32_t sampleBytes, uint32_t count, std::mt19937& random) {
   static const std::vector<std::vector<uint8_t>> kEdges = {
-      {0x80, 0x00, 0x00, 0x00}, {0x7F, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF},
-      {0x00, 0x00, 0x00, 0x01}, {0x00, 0x00, 0x00, 0x00}, {0x01, 0x00, 0x00, 0x03},
+      {0x80, 0x00, 0x00, 0x00},
+      {0x7F, 0xFF, 0xFF, 0xFF},
+      {0xFF, 0xFF, 0xFF, 0xFF},
+      {0x00, 0x00, 0x00, 0x01},
+      {0x00, 0x00, 0x00, 0x00},
+      {0x01, 0x00, 0x00, 0x03},
       // NaNs quiet and signalling, with payloads and either sign; infinities;
       // denormals.
-      {0x7F, 0xC0, 0x00, 0x01}, {0xFF, 0xA0, 0x00, 0x05}, {0x7F, 0x80, 0x00, 0x01},
-      {0xFF, 0xFF, 0xFF, 0xFE}, {0x7F, 0x80, 0x00, 0x00}, {0xFF, 0x80, 0x00, 0x00},
-      {0x80, 0x00, 0x00, 0x01}, {0x00, 0x7F, 0xFF, 0xFF},
+      {0x7F, 0xC0, 0x00, 0x01},
+      {0xFF, 0xA0, 0x00, 0x05},
+      {0x7F, 0x80, 0x00, 0x01},
+      {0xFF, 0xFF, 0xFF, 0xFE},
+      {0x7F, 0x80, 0x00, 0x00},
+      {0xFF, 0x80, 0x00, 0x00},
+      {0x80, 0x00, 0x00, 0x01},
+      {0x00, 0x7F, 0xFF, 0xFF},
   };
   std::vector<uint8_t> stored(size_t{count} * sampleBytes);
   for (uint8_t& byte : stored) byte = static_cast<uint8_t>(random());
@@ -91,7 +100,8 @@ TEST(SimdVariants, EveryConversionGivesTheScalarBits) {
           const std::vector<uint8_t> samples = StoredSamples(reference.sampleBytes, count, random);
           // Exactly sized, so a read past the last sample leaves the buffer.
           std::vector<uint8_t> stored(misalign + samples.size());
-          std::copy(samples.begin(), samples.end(), stored.begin() + static_cast<ptrdiff_t>(misalign));
+          std::copy(samples.begin(), samples.end(),
+                    stored.begin() + static_cast<ptrdiff_t>(misalign));
           std::vector<float> expected(count + 1, 5.0f);
           std::vector<float> decoded(count + 1, 5.0f);
           reference.decode(stored.data() + misalign, expected.data(), count);

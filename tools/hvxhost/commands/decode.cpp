@@ -45,7 +45,6 @@ const std::string kUsage =
     "  hvxhost decode take.aif -o take.wav\n"
     "  hvxhost decode take.aif --start 44100 --frames 22050 --channel 1 -o - | aplay\n";
 
-
 using Reading = std::function<void(const ReadPlan&, const BlockSink&)>;
 
 }  // namespace

@@ -86,8 +86,8 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   report.path = argument;
   const std::filesystem::path path = PathFromArgument(argument);
   report.header = ReadFileHeader(path);
-  report.judgement = Judge(report.header, report.header.opened ? ReadAsHost(plugin, path)
-                                                               : HostReading{});
+  report.judgement =
+      Judge(report.header, report.header.opened ? ReadAsHost(plugin, path) : HostReading{});
   if (report.header.opened) {
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);

@@ -103,7 +103,8 @@ int RunScan(Arguments args) {
     ++done;
     if (Verbose()) {
       progress.Finish();
-      std::cerr << "hvxhost: " << ShowPathText(records[i].path) << ": " << VerdictName(records[i].verdict)
+      std::cerr << "hvxhost: " << ShowPathText(records[i].path) << ": "
+                << VerdictName(records[i].verdict)
                 << (records[i].reason.empty() ? "" : ": " + records[i].reason) << "\n";
     }
     progress.Update(done);
@@ -112,8 +113,12 @@ int RunScan(Arguments args) {
   work.count = entries.size();
   work.workers = jobs;
   work.limit = timeout;
-  work.workerArguments = {"scan", "--worker", "--plugin", PathText(plugin.path()),
-                          "--request-frames", std::to_string(options.requestFrames)};
+  work.workerArguments = {"scan",
+                          "--worker",
+                          "--plugin",
+                          PathText(plugin.path()),
+                          "--request-frames",
+                          std::to_string(options.requestFrames)};
   if (options.verify) work.workerArguments.push_back("--verify");
   if (Verbose()) work.workerArguments.push_back("-v");
   work.describe = [&](size_t i) {

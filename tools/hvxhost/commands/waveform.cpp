@@ -67,8 +67,9 @@ int RunWaveform(Arguments args) {
   const std::filesystem::path pluginPath = PluginPath(*parsed);
   const bool png = LowercaseExtension(outputPath) == ".png";
   if (png && !PngAvailable()) {
-    throw Failure("PNG pictures are not available: this build of hvxhost has no cairo to draw "
-                  "them; name the output .svg");
+    throw Failure(
+        "PNG pictures are not available: this build of hvxhost has no cairo to draw "
+        "them; name the output .svg");
   }
   if (png && width > kMaxPngWidth) {
     throw UsageError("--width: a PNG picture is at most " + std::to_string(kMaxPngWidth) +
@@ -104,8 +105,7 @@ int RunWaveform(Arguments args) {
     WaveformCaption caption;
     caption.title = ShowPath(path.filename()) + " - " + std::to_string(info.channels) +
                     (info.channels == 1 ? " channel, " : " channels, ") +
-                    ShortNumber(info.sampleRate) + " Hz, " + std::to_string(available) +
-                    " frames";
+                    ShortNumber(info.sampleRate) + " Hz, " + std::to_string(available) + " frames";
     if (plan.frames != available) caption.title += "; " + RangeText(range.start, range.frames);
     caption.sampleRate = info.sampleRate;
     caption.startFrame = range.start;
@@ -118,8 +118,8 @@ int RunWaveform(Arguments args) {
       output.Stream() << RenderWaveformSvg(columns, caption, laneHeight);
     }
     output.Commit();
-    ReportStream(output) << "drew " << ShowPath(path) << ": " << Counted(info.channels, "lane") << ", "
-                         << width << " columns, " << RangeText(range.start, range.frames)
+    ReportStream(output) << "drew " << ShowPath(path) << ": " << Counted(info.channels, "lane")
+                         << ", " << width << " columns, " << RangeText(range.start, range.frames)
                          << (png ? ", PNG" : ", SVG") << "\n"
                          << "  wrote " << output.shown() << "\n";
   } catch (const Failure& failure) {

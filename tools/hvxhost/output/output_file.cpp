@@ -15,9 +15,9 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include "tools/hvxhost/platform/long_path_windows.h"
+#  include "tools/hvxhost/platform/long_path_windows.h"
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 namespace hvxhost {
@@ -124,9 +124,9 @@ OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
   const auto folderProblem = [&] {
     const std::string problem = WriteProblem(FolderOf(target_));
     if (problem.empty()) return;
-    throw Failure(ShowPath(destination_) + ": cannot be written: " + problem +
-                  (fs::exists(status) ? " (the file is replaced by a new one made beside it)"
-                                      : ""));
+    throw Failure(
+        ShowPath(destination_) + ": cannot be written: " + problem +
+        (fs::exists(status) ? " (the file is replaced by a new one made beside it)" : ""));
   };
   if (!fs::exists(status)) {
     folderProblem();

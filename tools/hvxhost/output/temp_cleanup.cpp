@@ -6,12 +6,12 @@
 #include <string>
 
 #ifdef _WIN32
-#include <io.h>
-#include <process.h>
+#  include <io.h>
+#  include <process.h>
 
-#include <cstdio>
+#  include <cstdio>
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 namespace hvxhost {

@@ -38,13 +38,20 @@ void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) {
 uint32_t ChannelMask(uint32_t channels) {
   // Bits: 0 FL, 1 FR, 2 FC, 3 LFE, 4 BL, 5 BR, 8 BC, 9 SL, 10 SR.
   switch (channels) {
-    case 3: return 0x7;
-    case 4: return 0x33;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    case 7: return 0x70F;
-    case 8: return 0x63F;
-    default: return 0;
+    case 3:
+      return 0x7;
+    case 4:
+      return 0x33;
+    case 5:
+      return 0x37;
+    case 6:
+      return 0x3F;
+    case 7:
+      return 0x70F;
+    case 8:
+      return 0x63F;
+    default:
+      return 0;
   }
 }
 

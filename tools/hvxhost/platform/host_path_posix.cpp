@@ -47,8 +47,8 @@ HostPath::HostPath(const std::filesystem::path& path, PathUse use) {
     if (descriptor_ < 0) {
       throw Failure(ShowPath(path) + ": " + std::generic_category().message(openError));
     }
-    reached = std::filesystem::path("/proc/self/fd/" + std::to_string(descriptor_)) /
-              path.filename();
+    reached =
+        std::filesystem::path("/proc/self/fd/" + std::to_string(descriptor_)) / path.filename();
   }
   if (!ToUtf16(reached, text_)) {
     ::close(descriptor_);

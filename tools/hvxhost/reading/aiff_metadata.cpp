@@ -165,7 +165,8 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
         IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") || id == FourCC("INST");
     if (IsId3Chunk(id) && !out.id3) out.id3 = entry;
     if (wanted) {
-      const auto length = static_cast<uint32_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
+      const auto length =
+          static_cast<uint32_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
       Bytes data(length);
       if (source.Read(dataStart, data.data(), length) != length) return false;
       if (length < size && size <= available) {

@@ -143,8 +143,8 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
       header.problem = "COMM chunk too short (" + std::to_string(comm.ckSize) + " bytes)";
       return header;
     case CommFault::TooLarge:
-      header.problem = "COMM chunk larger than any real one (" + std::to_string(comm.ckSize) +
-                       " bytes)";
+      header.problem =
+          "COMM chunk larger than any real one (" + std::to_string(comm.ckSize) + " bytes)";
       return header;
     case CommFault::CutShort:
       header.problem = "COMM chunk cut short by the end of the file";
@@ -157,8 +157,8 @@ FileHeader ReadFileHeader(const std::filesystem::path& path) {
       return header;
   }
   if (comm.compression == Compression::Unsupported) {
-    header.problem = "AIFF-C compression " + DescribeCompression(header.compression) +
-                     " is not supported";
+    header.problem =
+        "AIFF-C compression " + DescribeCompression(header.compression) + " is not supported";
     return header;
   }
   // Frames need sound data to be read from; a file of none needs none.

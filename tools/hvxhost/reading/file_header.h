@@ -17,16 +17,16 @@ struct FileHeader {
   // system's reason for a failed open, an unsupported compression, frames
   // without sound data); empty otherwise.
   std::string problem;
-  bool opened = false;    // the file could be opened for reading
-  uint32_t formType = 0;  // "AIFF" or "AIFC" when problem is empty
-  bool hasCommon = false;  // a COMM chunk whose fields could be read
-  int16_t channels = 0;        // numChannels as stored
-  uint32_t frames = 0;         // numSampleFrames
-  int16_t sampleSize = 0;      // bits
-  uint32_t compression = 0;    // AIFF-C compression type; 0 for plain AIFF
+  bool opened = false;                // the file could be opened for reading
+  uint32_t formType = 0;              // "AIFF" or "AIFC" when problem is empty
+  bool hasCommon = false;             // a COMM chunk whose fields could be read
+  int16_t channels = 0;               // numChannels as stored
+  uint32_t frames = 0;                // numSampleFrames
+  int16_t sampleSize = 0;             // bits
+  uint32_t compression = 0;           // AIFF-C compression type; 0 for plain AIFF
   std::string storedCompressionName;  // its name as the COMM chunk holds it, raw bytes
-  bool hasSoundData = false;   // an SSND chunk was found
-  uint64_t framesPresent = 0;  // whole frames the sound data holds, at most `frames`
+  bool hasSoundData = false;          // an SSND chunk was found
+  uint64_t framesPresent = 0;         // whole frames the sound data holds, at most `frames`
 
   // A file the plug-in can open whose sound data ends before its last frame.
   bool truncated() const { return problem.empty() && hasCommon && framesPresent < frames; }

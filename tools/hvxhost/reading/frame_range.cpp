@@ -13,8 +13,7 @@ FrameRange ResolveRange(const std::string& subject, uint64_t available, uint64_t
                         std::optional<uint64_t> frames, bool strict) {
   const std::string has = "has " + std::to_string(available) + " frames";
   if (start > available || (start == available && start > 0)) {
-    throw Failure(subject + ": --start " + std::to_string(start) + " lies past the end; it " +
-                  has);
+    throw Failure(subject + ": --start " + std::to_string(start) + " lies past the end; it " + has);
   }
   FrameRange range;
   range.start = start;

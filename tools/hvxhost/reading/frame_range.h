@@ -11,7 +11,7 @@ namespace hvxhost {
 struct FrameRange {
   uint64_t start = 0;
   uint64_t frames = 0;
-  bool cut = false;  // the range asked for reached past the end and was cut there
+  bool cut = false;    // the range asked for reached past the end and was cut there
   uint64_t asked = 0;  // the count asked for
 };
 

@@ -80,10 +80,10 @@ Plugin::Plugin(const std::filesystem::path& path) : path_(path) {
     format.type = FormatRecord::formatType::Get(record);
     format.secondType = FormatRecord::formatSecondType::Get(record);
     format.name = FieldText(FormatRecord::formatName::In(record), FormatRecord::formatName::size);
-    format.shortName = FieldText(FormatRecord::formatShortName::In(record),
-                                 FormatRecord::formatShortName::size);
-    format.extensions = NameList(FormatRecord::formatExtensions::In(record),
-                                 FormatRecord::formatExtensions::size);
+    format.shortName =
+        FieldText(FormatRecord::formatShortName::In(record), FormatRecord::formatShortName::size);
+    format.extensions =
+        NameList(FormatRecord::formatExtensions::In(record), FormatRecord::formatExtensions::size);
     Note("DescribeFormat " + std::to_string(index) + ": " + FourCharCode(format.type) + " / " +
          FourCharCode(format.secondType) + ", " + format.name);
     formats_.push_back(std::move(format));
@@ -123,7 +123,10 @@ void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem
 }
 
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
-    : plugin_(plugin), path_(std::move(path)), hostPath_(path_, PathUse::Read), session_(plugin.entry()) {
+    : plugin_(plugin),
+      path_(std::move(path)),
+      hostPath_(path_, PathUse::Read),
+      session_(plugin.entry()) {
   const int32_t result = session_.Open(hostPath_.text());
   Note(ShowPath(path_) + ": OpenFile answered " + DescribeResult(result));
   if (result != ToInt(Result::NoError)) {
@@ -156,9 +159,9 @@ FileInfo ImportedFile::GetFileInfo(std::optional<int32_t> channelIndex) {
   Note(ShowPath(path_) + ": GetFileInfo" +
        (channelIndex ? " for channel " + std::to_string(*channelIndex) : std::string()) +
        " answered " + DescribeResult(info.result) +
-       (answered ? ": " + Counted(info.channels, "channel") + ", " +
-                       ShortNumber(info.sampleRate) + " Hz, " + SampleTypeName(info.sampleType) +
-                       ", " + std::to_string(info.frames) + " frames"
+       (answered ? ": " + Counted(info.channels, "channel") + ", " + ShortNumber(info.sampleRate) +
+                       " Hz, " + SampleTypeName(info.sampleType) + ", " +
+                       std::to_string(info.frames) + " frames"
                  : std::string()));
   if (!answered) {
     // The rate is written before the header is judged; it stays to be read.

@@ -189,8 +189,7 @@ void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
         << Or(record.frames, "") << "," << Or(record.framesPresent, "") << "," << seconds << ","
         << (duration ? ClockTime(*duration) : "") << "," << Or(record.bits, "") << ","
         << Csv(record.compression) << "," << Csv(record.compressionName) << ","
-        << Csv(record.storedCompressionName) << "," << record.sampleType
-        << ","
+        << Csv(record.storedCompressionName) << "," << record.sampleType << ","
         << (!record.identical   ? ""
             : *record.identical ? "identical"
                                 : Csv(record.verifyText))

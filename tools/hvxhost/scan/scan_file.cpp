@@ -96,8 +96,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   if (options.verify) {
     try {
       bool same = false;
-      record.verifyText =
-          VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same);
+      record.verifyText = VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same);
       record.identical = same;
     } catch (const Failure& failure) {
       record.identical = false;

@@ -34,12 +34,12 @@ struct ScanRecord {
   std::optional<double> sampleRate;
   std::optional<uint64_t> frames;
   std::optional<uint64_t> framesPresent;
-  std::optional<int32_t> bits;    // stored sample width
-  std::string compression;        // AIFF-C compression type; empty for AIFF
-  std::string compressionName;    // what the type is
+  std::optional<int32_t> bits;        // stored sample width
+  std::string compression;            // AIFF-C compression type; empty for AIFF
+  std::string compressionName;        // what the type is
   std::string storedCompressionName;  // the name the file gives it; Printable where not UTF-8
-  std::string sampleType;         // the plug-in's SampleType name
-  std::optional<bool> identical;  // --verify: every sample equals libsndfile's
+  std::string sampleType;             // the plug-in's SampleType name
+  std::optional<bool> identical;      // --verify: every sample equals libsndfile's
   std::string verifyText;
 
   std::optional<double> DurationSeconds() const;

@@ -24,8 +24,7 @@ void ServeWork(const std::function<std::string(const std::string&)>& run) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const size_t space = line.find(' ');
     if (space == std::string::npos) continue;
-    std::cout << line.substr(0, space) << ' ' << run(line.substr(space + 1)) << '\n'
-              << std::flush;
+    std::cout << line.substr(0, space) << ' ' << run(line.substr(space + 1)) << '\n' << std::flush;
   }
 }
 

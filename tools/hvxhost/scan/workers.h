@@ -27,7 +27,7 @@ struct ParallelWork {
   std::function<std::string(size_t)> run;  // no newline in the answer
   std::function<void(size_t, std::string)> collect;
   std::function<void(size_t, std::string)> lost;  // the item and why
-  std::chrono::milliseconds limit{0};              // per item; 0: none
+  std::chrono::milliseconds limit{0};             // per item; 0: none
   std::vector<std::string> workerArguments;
   std::function<std::string(size_t)> describe;  // no newline in the line
 };

@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifdef __linux__
-#include <sys/prctl.h>
+#  include <sys/prctl.h>
 #endif
 
 namespace hvxhost {
@@ -106,9 +106,7 @@ void EndWithParent(pid_t parent) {
 
 // How long poll waits: with a limit, the workers' times are looked at ten
 // times a second.
-int PollTimeout(const ParallelWork& work) {
-  return work.limit.count() > 0 ? 100 : -1;
-}
+int PollTimeout(const ParallelWork& work) { return work.limit.count() > 0 ? 100 : -1; }
 
 std::string HowItEnded(int status) {
   if (WIFSIGNALED(status)) {

@@ -11,32 +11,52 @@ namespace hvxhost {
 
 const char* SelectorName(uint32_t selector) {
   switch (static_cast<Selector>(selector)) {
-    case Selector::Init: return "Init";
-    case Selector::CloseFile: return "CloseFile";
-    case Selector::DisposePrivateData: return "DisposePrivateData";
-    case Selector::DescribeFormat: return "DescribeFormat";
-    case Selector::ImportAudio: return "ImportAudio";
-    case Selector::Selector28: return "Selector28";
-    case Selector::ResetSequentialAudio: return "ResetSequentialAudio";
-    case Selector::ReadSequentialAudio: return "ReadSequentialAudio";
-    case Selector::Selector36: return "Selector36";
-    case Selector::GetFileInfo: return "GetFileInfo";
-    case Selector::OpenFile: return "OpenFile";
-    case Selector::CheckTrim: return "CheckTrim";
-    case Selector::TrimFile: return "TrimFile";
+    case Selector::Init:
+      return "Init";
+    case Selector::CloseFile:
+      return "CloseFile";
+    case Selector::DisposePrivateData:
+      return "DisposePrivateData";
+    case Selector::DescribeFormat:
+      return "DescribeFormat";
+    case Selector::ImportAudio:
+      return "ImportAudio";
+    case Selector::Selector28:
+      return "Selector28";
+    case Selector::ResetSequentialAudio:
+      return "ResetSequentialAudio";
+    case Selector::ReadSequentialAudio:
+      return "ReadSequentialAudio";
+    case Selector::Selector36:
+      return "Selector36";
+    case Selector::GetFileInfo:
+      return "GetFileInfo";
+    case Selector::OpenFile:
+      return "OpenFile";
+    case Selector::CheckTrim:
+      return "CheckTrim";
+    case Selector::TrimFile:
+      return "TrimFile";
   }
   return "unknown selector";
 }
 
 const char* SampleTypeName(uint32_t sampleType) {
   switch (static_cast<SampleType>(sampleType)) {
-    case SampleType::Int8: return "Int8";
-    case SampleType::Int16LE: return "Int16LE";
-    case SampleType::Int16BE: return "Int16BE";
-    case SampleType::Int24BE: return "Int24BE";
-    case SampleType::Int32BE: return "Int32BE";
-    case SampleType::Float32BE: return "Float32BE";
-    case SampleType::Other: return "Other";
+    case SampleType::Int8:
+      return "Int8";
+    case SampleType::Int16LE:
+      return "Int16LE";
+    case SampleType::Int16BE:
+      return "Int16BE";
+    case SampleType::Int24BE:
+      return "Int24BE";
+    case SampleType::Int32BE:
+      return "Int32BE";
+    case SampleType::Float32BE:
+      return "Float32BE";
+    case SampleType::Other:
+      return "Other";
   }
   return "unknown";
 }

@@ -129,8 +129,7 @@ std::vector<TimeMark> TimeMarks(double start, double end, int wanted) {
   if (end < 60.0) {
     const double step = ChooseStep(length, wanted, DecimalSteps(-6, 1));
     const int decimals = DecimalsFor(step);
-    return MarksAt(start, end, step, wanted,
-                   [&](double at) { return Fixed(at, decimals) + " s"; });
+    return MarksAt(start, end, step, wanted, [&](double at) { return Fixed(at, decimals) + " s"; });
   }
   // Minutes and hours: steps a clock reads well at; below a second the
   // clock's seconds gain decimals.

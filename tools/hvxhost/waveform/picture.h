@@ -83,8 +83,7 @@ class Canvas {
   // Closed outlines, each filled and stroked one pixel wide in one colour.
   virtual void Shapes(const std::vector<std::vector<Point>>& outlines, Colour colour,
                       const char* role) = 0;
-  virtual void Text(Point at, const std::string& text, double size, Anchor anchor,
-                    Colour fill) = 0;
+  virtual void Text(Point at, const std::string& text, double size, Anchor anchor, Colour fill) = 0;
   virtual void BeginLane() {}
   virtual void EndLane() {}
 };

@@ -17,11 +17,20 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -52,8 +61,8 @@ class SvgCanvas final : public Canvas {
 
   void Line(Point from, Point to, Colour stroke, bool dashed, const char* role) override {
     out_ += "<line" + (role ? " class=\"" + std::string(role) + "\"" : std::string()) + " x1=\"" +
-            Number(from.x) + "\" y1=\"" + Number(from.y) + "\" x2=\"" + Number(to.x) +
-            "\" y2=\"" + Number(to.y) + "\" stroke=\"" + Rgb(stroke) + "\"" +
+            Number(from.x) + "\" y1=\"" + Number(from.y) + "\" x2=\"" + Number(to.x) + "\" y2=\"" +
+            Number(to.y) + "\" stroke=\"" + Rgb(stroke) + "\"" +
             (dashed ? " stroke-dasharray=\"4 4\"" : "") + "/>\n";
   }
 
@@ -71,12 +80,11 @@ class SvgCanvas final : public Canvas {
             "\" stroke=\"" + Rgb(colour) + "\" stroke-width=\"1\" stroke-linejoin=\"round\"/>\n";
   }
 
-  void Text(Point at, const std::string& text, double size, Anchor anchor,
-            Colour fill) override {
+  void Text(Point at, const std::string& text, double size, Anchor anchor, Colour fill) override {
     const char* anchors[] = {"start", "middle", "end"};
     out_ += "<text x=\"" + Number(at.x) + "\" y=\"" + Number(at.y) + "\" font-size=\"" +
-            Number(size) + "\" text-anchor=\"" + anchors[static_cast<int>(anchor)] +
-            "\" fill=\"" + Rgb(fill) + "\">" + Escape(text) + "</text>\n";
+            Number(size) + "\" text-anchor=\"" + anchors[static_cast<int>(anchor)] + "\" fill=\"" +
+            Rgb(fill) + "\">" + Escape(text) + "</text>\n";
   }
 
   void BeginLane() override { out_ += "<g class=\"lane\">\n"; }
@@ -93,8 +101,8 @@ std::string RenderWaveformSvg(const WaveformColumns& columns, const WaveformCapt
   const PictureSize size = WaveformSize(columns, laneHeight);
   const std::string width = std::to_string(size.width);
   const std::string height = std::to_string(size.height);
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
-                    "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" +
+                    height + "\" viewBox=\"0 0 " + width + " " + height +
                     "\" font-family=\"sans-serif\">\n";
   SvgCanvas canvas(svg);
   DrawWaveform(canvas, columns, caption, laneHeight);
