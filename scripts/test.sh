@@ -6,6 +6,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
 
+log "Formatting"
+"$ROOT/scripts/format.sh" --check
+
 log "Linux build and tests"
 configure_and_build ci-linux
 run_tests ci-linux
@@ -58,7 +61,10 @@ windows_stage() {
   log "Windows build and tests, under Wine"
   export WINEDEBUG=-all
   configure_and_build ci-windows
-  run_tests ci-windows
+  # Under load a Wine program now and then fails to reach the Wine server
+  # and ends at once, before its test starts; so a test that fails is run
+  # once more, and fails the stage only if it fails again.
+  run_tests ci-windows --repeat until-pass:2
 
   log "Windows package"
   (cd "$BUILD/windows" && cpack >/dev/null)
