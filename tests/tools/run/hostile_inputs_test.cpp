@@ -208,8 +208,9 @@ TEST(HostileInputs, AFileThatCrashesOrHangsThePlugInCostsOnlyItself) {
   SetEnvironment("DZ_TAMPER_CRASH_FRAMES", "-1");
   SetEnvironment("DZ_TAMPER_HANG_FRAMES", "-1");
   EXPECT_EQ(ran.status, 1);
-  EXPECT_NE(LineWith(ran.out, "crash.aif").find("the worker reading it"), std::string::npos)
-      << ran.out;
+  const std::string crashed = LineWith(ran.out, "crash.aif");
+  EXPECT_NE(crashed.find("the worker reading it"), std::string::npos) << ran.out;
+  EXPECT_EQ(crashed.find("timed out"), std::string::npos) << ran.out;
   EXPECT_NE(LineWith(ran.out, "hang.aif").find("timed out after 2 s"), std::string::npos)
       << ran.out;
   for (int i = 0; i < 4; ++i) {

@@ -66,6 +66,11 @@ class Job {
 class Worker {
  public:
   Worker(const std::wstring& commandLine, const Job& job) {
+    // A process started inherits every inheritable handle there is: one
+    // worker at a time is started, so that none holds another's pipe ends
+    // and keeps that pipe open after its worker died.
+    static std::mutex starting;
+    const std::lock_guard<std::mutex> guard(starting);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE childIn = nullptr, childOut = nullptr;
     if (!CreatePipe(&childIn, &in_, &inherit, 0) || !CreatePipe(&out_, &childOut, &inherit, 0)) {
