@@ -6,6 +6,7 @@
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/reading/markers.h"
 #include "tools/hvxhost/scan/scan_file.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/json_name.h"
@@ -89,16 +90,12 @@ std::string Join(const std::vector<std::string>& parts) {
 // count of markers moved.
 int ClampMarkers(Bytes& data, uint64_t frames) {
   int moved = 0;
-  if (data.size() < 2) return 0;
-  size_t at = 2;
-  for (unsigned i = 0; i < be16(data.data()) && at + 7 <= data.size(); ++i) {
-    if (be32(&data[at + 2]) > frames) {
-      putBe32(&data[at + 2], static_cast<uint32_t>(frames));
+  ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
+    if (marker.position > frames) {
+      putBe32(&data[marker.at + mark::kPosition], static_cast<uint32_t>(frames));
       ++moved;
     }
-    const size_t nameLength = data[at + 6];
-    at += 7 + nameLength + ((nameLength + 1) & 1u);
-  }
+  });
   return moved;
 }
 

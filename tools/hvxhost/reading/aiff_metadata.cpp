@@ -6,6 +6,7 @@
 #include "aiff/chunk_walk.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/byte_source.h"
+#include "tools/hvxhost/reading/markers.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 
@@ -24,14 +25,6 @@ using aiff::FourCC;
 using Bytes = std::vector<uint8_t>;
 
 // Layouts of the chunks read here, as offsets into the chunk's data.
-namespace mark {
-constexpr uint32_t kCount = 0;  // u16
-constexpr uint32_t kFirst = 2;
-constexpr uint32_t kId = 0;        // i16
-constexpr uint32_t kPosition = 2;  // u32
-constexpr uint32_t kName = 6;      // Pascal string, padded to even length
-}  // namespace mark
-
 namespace comt {
 constexpr uint32_t kCount = 0;  // u16
 constexpr uint32_t kFirst = 2;
@@ -75,21 +68,15 @@ std::string Text(const uint8_t* p, size_t n) {
 }
 
 void ReadMarkers(const Bytes& data, AiffMetadata& out) {
-  if (data.size() < mark::kFirst) return;
-  const uint16_t count = be16(data.data() + mark::kCount);
-  size_t at = mark::kFirst;
-  for (uint16_t i = 0; i < count; ++i) {
-    if (at + mark::kName + 1 > data.size()) {
-      out.notes.push_back("MARK holds " + std::to_string(i) + " of the " + std::to_string(count) +
-                          " markers it announces");
-      return;
-    }
-    const uint8_t* p = data.data() + at;
-    const size_t length = std::min<size_t>(p[mark::kName], data.size() - at - mark::kName - 1);
-    out.markers.push_back(
-        {Signed16(p + mark::kId), be32(p + mark::kPosition), Text(p + mark::kName + 1, length)});
-    // The count byte and the text together take an even number of bytes.
-    at += mark::kName + ((1 + size_t{p[mark::kName]} + 1) & ~size_t{1});
+  const MarkerCount count =
+      ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
+        out.markers.push_back(
+            {marker.id, marker.position,
+             Text(reinterpret_cast<const uint8_t*>(marker.name.data()), marker.name.size())});
+      });
+  if (count.visited < count.announced) {
+    out.notes.push_back("MARK holds " + std::to_string(count.visited) + " of the " +
+                        std::to_string(count.announced) + " markers it announces");
   }
 }
 

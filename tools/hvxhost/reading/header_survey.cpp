@@ -4,6 +4,7 @@
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
 #include "tools/hvxhost/platform/readable_file.h"
+#include "tools/hvxhost/reading/markers.h"
 #include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -85,21 +86,15 @@ void MarkerWarnings(std::istream& in, HeaderSurvey& survey) {
   std::vector<uint8_t> data(static_cast<size_t>(std::min<uint64_t>(mark->held, kMaxMarkBytes)));
   if (data.size() < 2 || !Read(in, mark->dataStart(), data.data(), data.size())) return;
   const uint32_t frames = survey.common.numSampleFrames;
-  size_t at = 2;
-  for (unsigned i = 0; i < be16(data.data()) && at + 7 <= data.size(); ++i) {
-    const auto id = static_cast<int16_t>(be16(&data[at]));
-    const uint32_t position = be32(&data[at + 2]);
-    const size_t nameLength = data[at + 6];
-    const std::string name(reinterpret_cast<const char*>(&data[at + 7]),
-                           std::min(nameLength, data.size() - at - 7));
-    if (position > frames) {
+  ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
+    if (marker.position > frames) {
       Warn(survey, "markers",
-           "marker " + std::to_string(id) + " \"" + Printable(name) + "\" at frame " +
-               std::to_string(position) + ", past the last frame (" + std::to_string(frames) +
+           "marker " + std::to_string(marker.id) + " \"" + Printable(std::string(marker.name)) +
+               "\" at frame " + std::to_string(marker.position) + ", past the last frame (" +
+               std::to_string(frames) +
                "); the host imports no markers, samplers that read them may loop past the end");
     }
-    at += 7 + nameLength + ((nameLength + 1) & 1u);
-  }
+  });
 }
 
 void Warnings(std::istream& in, HeaderSurvey& survey) {
