@@ -1,7 +1,7 @@
 // hvxhost: a command-line host for import plug-ins.
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/platform/console.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <cstring>

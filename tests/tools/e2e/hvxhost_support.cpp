@@ -1,8 +1,8 @@
 #include "tests/tools/e2e/hvxhost_support.h"
 
 #include "tests/fixtures/aiff_builder.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <gtest/gtest.h>
 

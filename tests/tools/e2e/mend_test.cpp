@@ -7,8 +7,8 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/comm_chunk.h"
-#include "tools/hvxhost/reading/aiff_metadata.h"
-#include "tools/hvxhost/reading/stored_formats.h"
+#include "tools/hvxhost/file/aiff_metadata.h"
+#include "tools/hvxhost/file/stored_formats.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

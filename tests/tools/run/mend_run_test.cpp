@@ -5,9 +5,9 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tests/tools/run/run_process.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/reading/stored_formats.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/file/stored_formats.h"
 #include "tools/hvxhost/verify/compare.h"
 
 #include <gtest/gtest.h>

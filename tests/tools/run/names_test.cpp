@@ -6,8 +6,8 @@
 #include "tests/fixtures/temp_files.h"
 #include "tests/tools/fixtures/info_block.h"
 #include "tests/tools/run/run_process.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/reading/aiff_metadata.h"
+#include "tools/hvxhost/file/aiff_metadata.h"
 
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/fixtures/tagged_aiff.h"

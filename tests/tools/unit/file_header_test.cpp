@@ -1,9 +1,9 @@
-#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/file/file_header.h"
 
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
-#include "tools/hvxhost/reading/frame_range.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/host_view/frame_range.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tools/hvxhost/output/output_file.h"
 
 #include "tests/fixtures/temp_files.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 
 #include <gtest/gtest.h>
 

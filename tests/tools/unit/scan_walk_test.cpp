@@ -1,4 +1,4 @@
-#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/batch/folder_walk.h"
 
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"

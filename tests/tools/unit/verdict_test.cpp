@@ -1,4 +1,4 @@
-#include "tools/hvxhost/reading/verdict.h"
+#include "tools/hvxhost/host_view/verdict.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tools/hvxhost/commands/command.h"
 
 #include "tools/hvxhost/platform/executable_path.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
-#include "tools/hvxhost/text/verbosity.h"
+#include "tools/hvxhost/cli/verbosity.h"
 
 #include <algorithm>
 #include <iostream>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "tools/hvxhost/output/output_file.h"
-#include "tools/hvxhost/reading/file_header.h"
-#include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/text/arguments.h"
-#include "tools/hvxhost/text/errors.h"
-#include "tools/hvxhost/text/verbosity.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/cli/arguments.h"
+#include "tools/hvxhost/cli/errors.h"
+#include "tools/hvxhost/cli/verbosity.h"
 
 #include <nlohmann/json.hpp>
 

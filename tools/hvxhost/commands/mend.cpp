@@ -4,9 +4,9 @@
 #include "tools/hvxhost/mend/mend_file.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
-#include "tools/hvxhost/scan/folder_walk.h"
-#include "tools/hvxhost/scan/workers.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/batch/folder_walk.h"
+#include "tools/hvxhost/batch/workers.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <iostream>

@@ -5,8 +5,8 @@
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/scan/report.h"
 #include "tools/hvxhost/scan/scan_file.h"
-#include "tools/hvxhost/scan/workers.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/batch/workers.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
 

@@ -3,10 +3,10 @@
 #include "host/result.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/output/output_file.h"
-#include "tools/hvxhost/reading/file_header.h"
-#include "tools/hvxhost/reading/frame_range.h"
-#include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/host_view/frame_range.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <algorithm>

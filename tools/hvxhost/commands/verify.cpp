@@ -1,8 +1,8 @@
 // hvxhost verify: every sample the plug-in delivers compared with libsndfile's
 // normalised float reading of the same file.
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/reading/file_header.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
 

@@ -7,10 +7,10 @@
 // libsndfile's reading of the source where the build has libsndfile.
 #pragma once
 
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/header_survey.h"
-#include "tools/hvxhost/reading/stored_formats.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/file/stored_formats.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <nlohmann/json.hpp>
 

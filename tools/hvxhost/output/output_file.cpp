@@ -4,7 +4,7 @@
 #include "tools/hvxhost/platform/console.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/platform/write_problem.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "tools/hvxhost/output/wav_writer.h"
 
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "tools/hvxhost/output/output_file.h"
-#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tools/hvxhost/platform/host_path.h"
 
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #include "tools/hvxhost/platform/host_path.h"
 
 #include "tools/hvxhost/platform/long_path_windows.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
 namespace hvxhost {

@@ -2,7 +2,7 @@
 // and by compression type.
 #pragma once
 
-#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/batch/folder_walk.h"
 #include "tools/hvxhost/scan/scan_file.h"
 
 #include <nlohmann/json.hpp>

@@ -3,11 +3,11 @@
 // in plain words; and the file's format.
 #pragma once
 
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/header_survey.h"
-#include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/reading/verdict.h"
-#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/host_view/verdict.h"
+#include "tools/hvxhost/batch/folder_walk.h"
 #include "tools/hvxhost/tags/id3_text.h"
 
 #include <nlohmann/json.hpp>

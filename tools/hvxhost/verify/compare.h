@@ -2,7 +2,7 @@
 // builds that have libsndfile; used by verify and scan --verify.
 #pragma once
 
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
 #include <string>

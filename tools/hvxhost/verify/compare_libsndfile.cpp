@@ -2,9 +2,9 @@
 // float reading of the same file.
 #include "host/result.h"
 #include "tools/hvxhost/platform/readable_file.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/plugin_session.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"

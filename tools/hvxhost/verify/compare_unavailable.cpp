@@ -1,5 +1,5 @@
 // Where hvxhost is built without libsndfile, the reference it compares with.
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/verify/compare.h"
 
 namespace hvxhost {

@@ -3,7 +3,7 @@
 // marks, as SVG or, where hvxhost is built with cairo, as PNG.
 #pragma once
 
-#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // PNG pictures drawn with cairo, in process.
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/waveform/picture.h"
 
 #include <cairo.h>

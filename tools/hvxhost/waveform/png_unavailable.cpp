@@ -1,5 +1,5 @@
 // PNG pictures in a build without cairo, which draws them.
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/waveform/picture.h"
 
 namespace hvxhost {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "aiff/comm_chunk.h"
-#include "tools/hvxhost/reading/stored_formats.h"
+#include "tools/hvxhost/file/stored_formats.h"
 
 #include <nlohmann/json.hpp>
 

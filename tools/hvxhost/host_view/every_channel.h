@@ -5,9 +5,9 @@
 // every channel.
 #pragma once
 
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/reading/file_header.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,11 +1,11 @@
-#include "tools/hvxhost/reading/header_survey.h"
+#include "tools/hvxhost/file/header_survey.h"
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
 #include "tools/hvxhost/platform/readable_file.h"
-#include "tools/hvxhost/reading/markers.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/file/markers.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 

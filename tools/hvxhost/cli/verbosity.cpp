@@ -1,4 +1,4 @@
-#include "tools/hvxhost/text/verbosity.h"
+#include "tools/hvxhost/cli/verbosity.h"
 
 #include "tools/hvxhost/text/path_text.h"
 

@@ -8,8 +8,8 @@
 // unreadable: the entry cannot be read at all (a broken link, no permission).
 #pragma once
 
-#include "tools/hvxhost/reading/file_header.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
 #include <filesystem>

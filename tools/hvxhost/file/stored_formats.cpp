@@ -1,4 +1,4 @@
-#include "tools/hvxhost/reading/stored_formats.h"
+#include "tools/hvxhost/file/stored_formats.h"
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/scan/folder_walk.h"
+#include "tools/hvxhost/batch/folder_walk.h"
 
 #include "aiff/aiff_layout.h"
 #include "tools/hvxhost/platform/file_identity.h"

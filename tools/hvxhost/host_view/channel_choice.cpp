@@ -1,7 +1,7 @@
-#include "tools/hvxhost/reading/channel_choice.h"
+#include "tools/hvxhost/host_view/channel_choice.h"
 
 #include "host/result.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 
 namespace hvxhost {

@@ -1,4 +1,4 @@
-#include "tools/hvxhost/reading/file_header.h"
+#include "tools/hvxhost/file/file_header.h"
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
@@ -7,7 +7,7 @@
 #include "aiff/comm_chunk.h"
 #include "aiff/compression.h"
 #include "tools/hvxhost/platform/readable_file.h"
-#include "tools/hvxhost/reading/byte_source.h"
+#include "tools/hvxhost/file/byte_source.h"
 #include "tools/hvxhost/text/names.h"
 
 #include <algorithm>

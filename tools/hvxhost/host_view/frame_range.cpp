@@ -1,6 +1,6 @@
-#include "tools/hvxhost/reading/frame_range.h"
+#include "tools/hvxhost/host_view/frame_range.h"
 
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 
 namespace hvxhost {
 

@@ -1,13 +1,13 @@
-#include "tools/hvxhost/reading/aiff_metadata.h"
+#include "tools/hvxhost/file/aiff_metadata.h"
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
 #include "aiff/chunk_walk.h"
 #include "tools/hvxhost/platform/readable_file.h"
-#include "tools/hvxhost/reading/byte_source.h"
-#include "tools/hvxhost/reading/markers.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/file/byte_source.h"
+#include "tools/hvxhost/file/markers.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
 
 #include "tools/hvxhost/text/path_text.h"
-#include "tools/hvxhost/text/verbosity.h"
+#include "tools/hvxhost/cli/verbosity.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "tools/hvxhost/reading/every_channel.h"
+#include "tools/hvxhost/host_view/every_channel.h"
 
 #include "host/result.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 

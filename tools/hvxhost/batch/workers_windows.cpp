@@ -1,4 +1,4 @@
-#include "tools/hvxhost/scan/workers.h"
+#include "tools/hvxhost/batch/workers.h"
 
 #include "tools/hvxhost/platform/executable_path.h"
 

@@ -1,10 +1,10 @@
-#include "tools/hvxhost/reading/verdict.h"
+#include "tools/hvxhost/host_view/verdict.h"
 
 #include "host/result.h"
 #include "host/sample_type.h"
 #include "tools/hvxhost/platform/readable_file.h"
-#include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 

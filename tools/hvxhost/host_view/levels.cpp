@@ -1,4 +1,4 @@
-#include "tools/hvxhost/reading/levels.h"
+#include "tools/hvxhost/host_view/levels.h"
 
 #include <cmath>
 #include <limits>

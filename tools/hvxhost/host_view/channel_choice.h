@@ -4,7 +4,7 @@
 // and the host takes the channel from them itself.
 #pragma once
 
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
 #include <optional>

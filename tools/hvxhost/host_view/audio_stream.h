@@ -4,7 +4,7 @@
 #pragma once
 
 #include "driver/channels.h"
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "tools/hvxhost/text/arguments.h"
+#include "tools/hvxhost/cli/arguments.h"
 
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 
 #include <algorithm>
 

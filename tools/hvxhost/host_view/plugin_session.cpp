@@ -1,13 +1,13 @@
-#include "tools/hvxhost/reading/plugin_session.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
 
 #include "host/result.h"
 #include "hostsim/hostsim_control.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/platform/write_problem.h"
-#include "tools/hvxhost/text/errors.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
-#include "tools/hvxhost/text/verbosity.h"
+#include "tools/hvxhost/cli/verbosity.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Peak and RMS level of each channel over everything it is given.
 #pragma once
 
-#include "tools/hvxhost/reading/audio_stream.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
 
 #include <cstdint>
 #include <vector>
