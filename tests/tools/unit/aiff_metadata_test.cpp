@@ -99,11 +99,18 @@ TEST(AiffMetadata, BadInputIsNotedAndBounded) {
   EXPECT_FALSE(m.instrument);
   ASSERT_EQ(m.chunks.size(), 4u);
   EXPECT_EQ(m.chunks[3].size, 4000u);
-  ASSERT_EQ(m.notes.size(), 3u);
+  ASSERT_EQ(m.notes.size(), 2u);
   EXPECT_NE(m.notes[0].find("1 of the 3 markers"), std::string::npos) << m.notes[0];
   EXPECT_NE(m.notes[1].find("INST is 6 bytes"), std::string::npos) << m.notes[1];
-  EXPECT_NE(m.notes[2].find("claims 4000 bytes, the file ends 16 bytes later"), std::string::npos)
-      << m.notes[2];
+  // The SSND chunk that claims more than the file holds is the survey's
+  // warning, told once, and no note of the metadata.
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  const hvxhost::HeaderSurvey survey = hvxhost::SurveyHeader(in, bytes.size());
+  ASSERT_EQ(survey.warnings.size(), 1u);
+  EXPECT_EQ(survey.warnings[0].kind, hvxhost::WarningKind::PastEnd);
+  EXPECT_NE(survey.warnings[0].text.find("claims 4000 bytes, the file ends 16 bytes after"),
+            std::string::npos)
+      << survey.warnings[0].text;
 
   // Not a FORM file: nothing read.
   EXPECT_TRUE(Read(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}).formType.empty());

@@ -4,7 +4,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/compression.h"
 #include "tools/hvxhost/commands/command.h"
-#include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/file/aiff_metadata.h"
@@ -85,20 +85,15 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   FileReport report;
   report.path = argument;
   const std::filesystem::path path = PathFromArgument(argument);
-  report.header = ReadFileHeader(path);
+  const FileSurvey survey = SurveyFile(path);
+  report.header = survey.header;
   report.judgement =
       Judge(report.header, report.header.opened ? ReadAsHost(plugin, path) : HostReading{});
   if (report.header.opened) {
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error) report.fileSize = size;
-    if (const auto survey = TrySurveyHeader(path)) report.headerWarnings = survey->warnings;
-    try {
-      report.metadata = ReadAiffMetadata(path);
-      if (report.metadata.id3) report.id3 = ReadId3Text(path);
-    } catch (const Failure&) {
-      // The header's reason already says why the file cannot be read.
-    }
+    report.fileSize = survey.fileSize;
+    report.headerWarnings = survey.bytes.warnings;
+    report.metadata = survey.metadata;
+    if (report.metadata.id3) report.id3 = ReadId3Text(path);
   }
   try {
     try {

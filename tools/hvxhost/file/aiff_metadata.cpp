@@ -2,8 +2,6 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
-#include "aiff/chunk_extent.h"
-#include "aiff/chunk_walk.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/file/byte_source.h"
 #include "tools/hvxhost/file/markers.h"
@@ -119,67 +117,54 @@ void ReadInstrument(const Bytes& data, AiffMetadata& out) {
 
 }  // namespace
 
-AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
+AiffMetadata ReadAiffMetadata(ByteSource& source, const HeaderSurvey& survey) {
   AiffMetadata out;
-  ByteSource source(in, fileSize);
-  uint8_t header[aiff::form::kSize];
-  if (source.Read(0, header, sizeof header) != sizeof header || be32(header) != aiff::kForm) {
-    return out;
-  }
-  out.formType = FourCharCode(be32(header + aiff::form::kFormType));
-
-  uint8_t chunkHeader[aiff::chunk::kHeaderSize];
-  aiff::WalkChunks(source, chunkHeader, sizeof chunkHeader, [&](const aiff::ChunkSeen& seen) {
-    const uint32_t at = seen.extent.start;
-    const uint32_t size = seen.extent.ckSize;
-    const ChunkEntry entry{FourCharCode(seen.id), at, size};
+  if (survey.formType == 0) return out;
+  out.formType = FourCharCode(survey.formType);
+  constexpr uint64_t kOffsets = uint64_t{1} << 32;
+  for (size_t i = 0; i < survey.chunks.size(); ++i) {
+    const SurveyChunk& chunk = survey.chunks[i];
+    const ChunkEntry entry{FourCharCode(chunk.id), chunk.offset, chunk.ckSize};
     if (out.chunks.size() < kMaxListedChunks) {
       out.chunks.push_back(entry);
     } else if (out.chunks.size() == kMaxListedChunks) {
       out.notes.push_back("more than " + std::to_string(kMaxListedChunks) +
                           " chunks; the rest are not listed");
-      out.chunks.push_back({"...", at, 0});
+      out.chunks.push_back({"...", chunk.offset, 0});
     }
-    const uint64_t dataStart = uint64_t{at} + aiff::chunk::kHeaderSize;
-    const uint64_t available = fileSize - dataStart;
-    if (size > available) {
-      out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(at) + " claims " +
-                          std::to_string(size) + " bytes, the file ends " +
-                          std::to_string(available) + " bytes later");
-    }
-    const uint32_t id = seen.id;
-    const bool wanted =
-        IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") || id == FourCC("INST");
-    if (IsId3Chunk(id) && !out.id3) out.id3 = entry;
-    if (wanted) {
-      const auto length =
-          static_cast<uint32_t>(std::min<uint64_t>({size, available, kMaxTextBytes}));
-      Bytes data(length);
-      if (source.Read(dataStart, data.data(), length) != length) return false;
-      if (length < size && size <= available) {
-        out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(at) +
-                            " read only as far as its first " + std::to_string(kMaxTextBytes) +
-                            " bytes");
-      }
-      if (IsTextChunk(id)) {
-        out.texts.push_back({entry.id, Text(data.data(), data.size())});
-      } else if (id == FourCC("MARK")) {
-        ReadMarkers(data, out);
-      } else if (id == FourCC("COMT")) {
-        ReadComments(data, out);
-      } else {
-        ReadInstrument(data, out);
-      }
-    }
-    // The walk ends where the 32-bit offset of the next chunk wraps.
-    if (seen.extent.next() <= at &&
-        seen.extent.paddedBytes() < available + aiff::chunk::kHeaderSize) {
-      out.notes.push_back("the chunk after '" + entry.id + "' at " + std::to_string(at) +
+    if (chunk.offset < kOffsets && i + 1 < survey.chunks.size() &&
+        survey.chunks[i + 1].offset >= kOffsets) {
+      out.notes.push_back("the chunk after '" + entry.id + "' at " + std::to_string(chunk.offset) +
                           " lies past 4 GiB, where a reader's walk ends");
     }
-    return true;
-  });
+    const uint32_t id = chunk.id;
+    if (IsId3Chunk(id) && !out.id3) out.id3 = entry;
+    const bool wanted =
+        IsTextChunk(id) || id == FourCC("MARK") || id == FourCC("COMT") || id == FourCC("INST");
+    // Sizes read the wrong way round lead nowhere: no chunk's data is taken.
+    if (!wanted || survey.byteSwapped) continue;
+    const Bytes data = source.At(chunk.dataStart(), std::min<uint64_t>(chunk.held, kMaxTextBytes));
+    if (data.size() < chunk.held) {
+      out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(chunk.offset) +
+                          " read only as far as its first " + std::to_string(kMaxTextBytes) +
+                          " bytes");
+    }
+    if (IsTextChunk(id)) {
+      out.texts.push_back({entry.id, Text(data.data(), data.size())});
+    } else if (id == FourCC("MARK")) {
+      ReadMarkers(data, out);
+    } else if (id == FourCC("COMT")) {
+      ReadComments(data, out);
+    } else {
+      ReadInstrument(data, out);
+    }
+  }
   return out;
+}
+
+AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
+  ByteSource source(in, fileSize);
+  return ReadAiffMetadata(source, SurveyHeader(source));
 }
 
 AiffMetadata ReadAiffMetadata(const std::filesystem::path& path) {

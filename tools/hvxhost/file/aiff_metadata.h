@@ -1,9 +1,12 @@
-// What an AIFF file holds besides its sound, read by hvxhost itself: the
-// chunk list, the text chunks (NAME, AUTH, "(c) ", ANNO), comments (COMT),
-// markers (MARK), the instrument (INST) and whether an ID3 chunk is present.
-// The file is only read, every chunk is checked against the file's length,
-// and nothing read is larger than a fixed bound, so any file is safe to give.
+// What an AIFF file holds besides its sound, read by hvxhost itself from
+// the chunks of its survey (the writer's walk): the chunk list, the text chunks (NAME, AUTH, "(c)
+// ", ANNO), comments (COMT), markers (MARK), the instrument (INST) and whether an ID3 chunk is
+// present. The file is only read, every chunk is checked against the file's length, and nothing
+// read is larger than a fixed bound, so any file is safe to give.
 #pragma once
+
+#include "tools/hvxhost/file/byte_source.h"
+#include "tools/hvxhost/file/header_survey.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -63,8 +66,9 @@ struct AiffMetadata {
   std::vector<Marker> markers;
   std::optional<Instrument> instrument;
   std::optional<ChunkEntry> id3;
-  // What the walk met that a well-formed file has not: "chunk 'SSND' at 36
-  // claims 4000 bytes, the file ends 1200 bytes later". Listed, not fatal.
+  // What the chunks' data holds that a well-formed one has not: "MARK holds
+  // 1 of the 3 markers it announces". Listed, not fatal; what is wrong with
+  // the chunks themselves is the survey's warnings.
   std::vector<std::string> notes;
 };
 
@@ -79,6 +83,8 @@ AiffMetadata ReadAiffMetadata(const std::filesystem::path& path);
 
 // The same from a stream of `fileSize` bytes.
 AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize);
+// The chunks of `survey`, whose bytes `source` reads.
+AiffMetadata ReadAiffMetadata(ByteSource& source, const HeaderSurvey& survey);
 
 // "1904-01-01 00:00:00" style, UTC.
 std::string MacTimeStamp(uint32_t seconds);

@@ -3,17 +3,12 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/chunk_extent.h"
-#include "aiff/chunk_walk.h"
 #include "aiff/comm_chunk.h"
 #include "aiff/compression.h"
-#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/file/byte_source.h"
 #include "tools/hvxhost/text/names.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 namespace hvxhost {
@@ -21,9 +16,6 @@ namespace hvxhost {
 namespace {
 
 using namespace aiff;
-
-// A walk over more chunks than this is not a header any more.
-constexpr int kMaxChunks = 100000;
 
 // The compression's name as the file stores it, as far as the chunk and the
 // file hold it; a name is at most 255 characters, so the read is bounded.
@@ -66,95 +58,78 @@ std::string DescribeCompression(uint32_t code) {
   return "'" + FourCharCode(code) + "'" + (name.empty() ? "" : " (" + name + ")");
 }
 
-FileHeader ReadFileHeader(const std::filesystem::path& path) {
+std::string CommFaultText(CommFault fault, const CommChunk& comm) {
+  switch (fault) {
+    case CommFault::None:
+      return "";
+    case CommFault::TooShort:
+      return "COMM chunk too short (" + std::to_string(comm.ckSize) + " bytes)";
+    case CommFault::TooLarge:
+      return "COMM chunk larger than any real one (" + std::to_string(comm.ckSize) + " bytes)";
+    case CommFault::CutShort:
+      return "COMM chunk cut short by the end of the file";
+    case CommFault::NoChannels:
+      return "COMM says " + std::to_string(comm.numChannels) + " channels";
+    case CommFault::NoSampleBits:
+      return "COMM says " + std::to_string(comm.sampleSize) + "-bit samples";
+  }
+  return "";
+}
+
+FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
   FileHeader header;
-  // Checked before anything is read: a device or a pipe is never read.
-  const ReadableFile file(path);
-  if (!file.problem().empty()) {
-    header.problem = file.problem();
-    return header;
-  }
-  errno = 0;
-  std::ifstream in(file.reach(), std::ios::binary);
-  if (!in) {
-    header.problem = errno != 0 ? std::generic_category().message(errno) : "cannot be opened";
-    return header;
-  }
   header.opened = true;
-  const uint64_t size = file.size();
-  if (size == 0) {
+  if (source.size() == 0) {
     header.problem = "empty file";
     return header;
   }
-  ByteSource source(in, size);
-  const std::vector<uint8_t> start = source.At(0, form::kSize);
-  if (!IsAiffForm(start.data(), start.size())) {
-    header.problem = NotAiff(start);
+  if (!survey.aiff) {
+    header.problem = NotAiff(source.At(0, form::kSize));
     return header;
   }
-  header.formType = be32(start.data() + form::kFormType);
-
+  header.formType = survey.formType;
+  // The first COMM and the first SSND that the plug-in's walk meets.
+  const SurveyChunk* commChunk = nullptr;
+  const SurveyChunk* ssndChunk = nullptr;
+  for (const SurveyChunk& chunk : survey.hostChunks) {
+    if (chunk.id == kComm && commChunk == nullptr) commChunk = &chunk;
+    if (chunk.id == kSsnd && ssndChunk == nullptr) ssndChunk = &chunk;
+  }
   uint64_t dataStart = 0;
   uint64_t dataEnd = 0;
-  bool commFound = false;
-  CommFault fault = CommFault::None;
-  CommChunk comm;
-  int chunks = 0;
-  uint8_t top[chunk::kHeaderSize];
-  WalkChunks(source, top, chunk::kHeaderSize, [&](const ChunkSeen& seen) {
-    const uint32_t offset = seen.extent.start;
-    if (seen.id == kComm && !commFound) {
-      commFound = true;
-      // As the plug-in reads it: the image's bytes that are the chunk's.
-      const std::vector<uint8_t> image = source.At(offset, comm::kImageSize);
-      const auto count =
-          static_cast<uint32_t>(std::min<uint64_t>(image.size(), seen.extent.bytes()));
-      fault = DecodeComm(header.formType, image.data(), count, comm);
-      header.hasCommon = fault == CommFault::None || fault == CommFault::NoChannels ||
-                         fault == CommFault::NoSampleBits;
-      if (header.hasCommon && header.formType == kAifc) {
-        header.storedCompressionName = StoredName(source, seen.extent);
-      }
-    } else if (seen.id == kSsnd && !header.hasSoundData) {
-      const std::vector<uint8_t> image = source.At(offset, ssnd::kImageSize);
-      if (image.size() == ssnd::kImageSize) {
-        header.hasSoundData = true;
-        dataStart = offset + ssnd::kImageSize + be32(image.data() + ssnd::kOffset);
-        dataEnd = std::min<uint64_t>(offset + seen.extent.bytes(), source.size());
-      }
+  if (ssndChunk != nullptr) {
+    const std::vector<uint8_t> image = source.At(ssndChunk->offset, ssnd::kImageSize);
+    if (image.size() == ssnd::kImageSize) {
+      header.hasSoundData = true;
+      dataStart = ssndChunk->offset + ssnd::kImageSize + be32(image.data() + ssnd::kOffset);
+      dataEnd = std::min<uint64_t>(ssndChunk->dataStart() + ssndChunk->ckSize, source.size());
     }
-    return ++chunks < kMaxChunks && (!commFound || !header.hasSoundData);
-  });
+  }
+  if (commChunk == nullptr) {
+    header.problem = "no COMM chunk";
+    return header;
+  }
+  // As the plug-in reads it: the image's bytes that are the chunk's.
+  const std::vector<uint8_t> image = source.At(commChunk->offset, comm::kImageSize);
+  const auto count = static_cast<uint32_t>(
+      std::min<uint64_t>(image.size(), uint64_t{chunk::kHeaderSize} + commChunk->ckSize));
+  CommChunk comm;
+  const CommFault fault = DecodeComm(header.formType, image.data(), count, comm);
+  header.hasCommon = fault == CommFault::None || fault == CommFault::NoChannels ||
+                     fault == CommFault::NoSampleBits;
   if (header.hasCommon) {
     header.channels = comm.numChannels;
     header.frames = comm.numSampleFrames;
     header.sampleSize = comm.sampleSize;
     header.compression = comm.compressionType;
+    if (header.formType == kAifc) {
+      header.storedCompressionName = StoredName(
+          source, ChunkExtent{static_cast<uint32_t>(commChunk->offset), commChunk->ckSize});
+    }
   }
-
-  if (!commFound) {
-    header.problem = "no COMM chunk";
+  if (fault != CommFault::None) {
+    header.problem = CommFaultText(fault, comm);
     return header;
-  }
-  switch (fault) {
-    case CommFault::None:
-      break;
-    case CommFault::TooShort:
-      header.problem = "COMM chunk too short (" + std::to_string(comm.ckSize) + " bytes)";
-      return header;
-    case CommFault::TooLarge:
-      header.problem =
-          "COMM chunk larger than any real one (" + std::to_string(comm.ckSize) + " bytes)";
-      return header;
-    case CommFault::CutShort:
-      header.problem = "COMM chunk cut short by the end of the file";
-      return header;
-    case CommFault::NoChannels:
-      header.problem = "COMM says " + std::to_string(comm.numChannels) + " channels";
-      return header;
-    case CommFault::NoSampleBits:
-      header.problem = "COMM says " + std::to_string(comm.sampleSize) + "-bit samples";
-      return header;
   }
   if (comm.compression == Compression::Unsupported) {
     header.problem =

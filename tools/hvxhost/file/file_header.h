@@ -5,6 +5,10 @@
 // reads, and any bytes are safe. The plug-in still decides what is imported.
 #pragma once
 
+#include "aiff/comm_chunk.h"
+#include "tools/hvxhost/file/byte_source.h"
+#include "tools/hvxhost/file/header_survey.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,7 +38,15 @@ struct FileHeader {
   std::string TruncationText() const;
 };
 
+// The header as the plug-in's walk meets it in `survey`, whose bytes
+// `source` reads; the file's own opening is file/survey.h's.
+FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey);
+// The same of the file at `path`, opened once.
 FileHeader ReadFileHeader(const std::filesystem::path& path);
+
+// "COMM chunk too short (14 bytes)": why a COMM chunk cannot be read; empty
+// for CommFault::None.
+std::string CommFaultText(aiff::CommFault fault, const aiff::CommChunk& comm);
 
 // "'ulaw' (µ-law)": an AIFF-C compression type and what it is.
 std::string DescribeCompression(uint32_t code);

@@ -1,14 +1,12 @@
-// A file's chunks as a repair sees them: walked the way the file's writer
-// meant them rather than by the plug-in's walk (aiff/chunk_walk.h), which
-// cannot step differently: a missing pad byte is recognised and stepped over,
-// a chunk that runs past the end is cut at it, and offsets are 64-bit,
-// with every inconsistency of the header named with its figures and with
-// what the host imports because of it. The file is only read: its chunk
-// headers and the small chunks a warning needs (a file of up to 256 KiB at
-// once, so a scan of many small files costs few system calls).
+// The survey of a file's header: its chunks walked both as the host walks
+// them and as the writer meant them (chunk_walks.h), the COMM and SSND chunks
+// decoded, and every inconsistency of the header named once, with its
+// figures and with what the host imports because of it. The file is only
+// read: its chunk headers and the small chunks a warning needs.
 #pragma once
 
 #include "aiff/comm_chunk.h"
+#include "tools/hvxhost/file/chunk_walks.h"
 #include "tools/hvxhost/file/stored_formats.h"
 
 #include <nlohmann/json.hpp>
@@ -18,22 +16,36 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hvxhost {
 
-struct SurveyChunk {
-  uint32_t id = 0;
-  uint64_t offset = 0;      // of the chunk header
-  uint32_t ckSize = 0;      // as stored
-  uint64_t held = 0;        // data bytes the file holds: ckSize, or less at the end
-  bool padMissing = false;  // odd ckSize and the next chunk follows without a pad byte
-  uint64_t dataStart() const { return offset + 8; }
+// Each kind of inconsistency a survey finds, named in reports as
+// WarningKindName says.
+enum class WarningKind {
+  Frames,       // the frame count against the sound data
+  FormSize,     // the FORM size against the file
+  AfterForm,    // bytes after a FORM chunk whose size is right
+  ByteSwapped,  // sizes stored little-endian
+  PadByte,      // an odd chunk without its pad byte
+  PastEnd,      // a chunk claims more than the file holds
+  Wraps,        // a size that wraps the host's 32-bit offsets
+  ZeroRun,      // chunk headers of zeros
+  Gap,          // bytes that are no chunk, with chunks after them
+  SsndOffset,   // an SSND offset or block size not 0
+  Duplicate,    // a second COMM or SSND
+  Markers,      // markers past the last frame
+  Trailing,     // bytes that are no chunk, where the walks end
 };
+inline constexpr int kWarningKinds = 13;
+// "frames", "form-size", "after-form", ...
+const char* WarningKindName(WarningKind kind);
+// The kind of that name; none for a name that is none.
+std::optional<WarningKind> WarningKindNamed(std::string_view name);
 
 struct HeaderWarning {
-  std::string kind;  // "frames", "form-size", "pad-byte", "past-end", "ssnd-offset",
-                     // "duplicate", "markers", "trailing"
+  WarningKind kind = WarningKind::Frames;
   std::string text;  // the figures, then what the host does because of it
 };
 
@@ -42,9 +54,12 @@ struct HeaderSurvey {
   uint64_t fileSize = 0;
   uint32_t formSize = 0;
   uint32_t formType = 0;
-  std::vector<SurveyChunk> chunks;  // in file order
-  std::optional<size_t> comm;       // the first COMM, as the host reads it
-  std::optional<size_t> ssnd;       // the first SSND
+  std::vector<SurveyChunk> chunks;      // in file order, as the writer meant them
+  std::vector<SurveyChunk> hostChunks;  // as the plug-in's walk meets them
+  std::vector<ByteRun> zeroRuns;
+  std::vector<ByteRun> gaps;
+  std::optional<size_t> comm;  // the first COMM, as the host reads it
+  std::optional<size_t> ssnd;  // the first SSND
   aiff::CommFault commFault = aiff::CommFault::None;
   aiff::CommChunk common;
   uint32_t ssndOffset = 0;
@@ -54,20 +69,15 @@ struct HeaderSurvey {
   std::optional<StoredPackets> packets;  // none for a compression nothing here knows
   uint64_t framesHeld = 0;               // whole frames the sound data holds
   std::optional<uint64_t> trailingAt;    // bytes that are no chunk, where the walk stopped
+  uint64_t afterForm = 0;                // bytes after a FORM chunk whose size is right
+  bool byteSwapped = false;              // the sizes are stored little-endian
   std::vector<HeaderWarning> warnings;
 };
 
 nlohmann::ordered_json ToJson(const std::vector<HeaderWarning>& warnings);
 std::vector<HeaderWarning> HeaderWarningsFromJson(const nlohmann::json& json);
 
-// The survey of a regular file at `path`; none when it cannot be read
-// (other reports say why).
-std::optional<HeaderSurvey> TrySurveyHeader(const std::filesystem::path& path);
-// An "ID3 " (or "id3 ") chunk, where tag writers put ID3 text.
-bool HasId3Chunk(const HeaderSurvey& survey);
-
+HeaderSurvey SurveyHeader(ByteSource& source);
 HeaderSurvey SurveyHeader(std::istream& in, uint64_t fileSize);
-// Throws a Failure when the file cannot be opened.
-HeaderSurvey SurveyHeader(const std::filesystem::path& path);
 
 }  // namespace hvxhost

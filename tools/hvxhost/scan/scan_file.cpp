@@ -3,7 +3,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/compression.h"
 #include "tools/hvxhost/host_view/audio_stream.h"
-#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/host_view/verdict.h"
 #include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/json_name.h"
@@ -60,13 +60,12 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     record.reason = entry.problem;
     return record;
   }
-  const FileHeader header = ReadFileHeader(entry.path);
+  const FileSurvey survey = SurveyFile(entry.path);
+  const FileHeader& header = survey.header;
   TakeHeader(record, header);
   if (header.formType != 0) {
-    if (const auto survey = TrySurveyHeader(entry.path)) {
-      record.headerWarnings = survey->warnings;
-      if (HasId3Chunk(*survey)) record.id3 = ReadId3Text(entry.path);
-    }
+    record.headerWarnings = survey.bytes.warnings;
+    if (survey.metadata.id3) record.id3 = ReadId3Text(entry.path);
   }
   HostReading reading;
   if (header.opened) reading = ReadAsHost(plugin, entry.path);

@@ -1,0 +1,34 @@
+// One look at a file's bytes for every report, check and repair: the file is
+// opened once (read whole when small, so that the walks' many small reads
+// cost no system calls), surveyed once (header_survey.h), and the host's view
+// of its header and its chunks besides sound are taken from that survey.
+#pragma once
+
+#include "tools/hvxhost/file/aiff_metadata.h"
+#include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/file/header_survey.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <optional>
+
+namespace hvxhost {
+
+struct FileSurvey {
+  FileHeader header;  // the host's view; its problem says why a file cannot be read
+  std::optional<uint64_t> fileSize;  // when the file could be opened
+  HeaderSurvey bytes;                // empty where the file does not begin with FORM
+  AiffMetadata metadata;
+};
+
+// Never throws for the file's sake: what cannot be read is header.problem.
+FileSurvey SurveyFile(const std::filesystem::path& path);
+// The same of a stream of `fileSize` bytes, already open.
+FileSurvey SurveyStream(std::istream& in, uint64_t fileSize);
+
+// Counts every opening of a file for its header since the program started,
+// so that a test can hold how often one command opens a file.
+uint64_t SurveyOpenings();
+
+}  // namespace hvxhost

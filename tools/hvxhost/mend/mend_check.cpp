@@ -1,0 +1,117 @@
+#include "tools/hvxhost/mend/mend_check.h"
+
+#include "aiff/aiff_layout.h"
+#include "tools/hvxhost/cli/errors.h"
+#include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/text/names.h"
+#include "tools/hvxhost/text/path_text.h"
+#include "tools/hvxhost/verify/compare.h"
+
+#include <vector>
+
+namespace hvxhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kMark = aiff::FourCC("MARK");
+
+std::string Quoted(uint32_t id) { return "'" + Printable(FourCharCode(id)) + "'"; }
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// The copy imported through the plug-in, every frame of it.
+std::string ImportCheck(const Plugin& plugin, const fs::path& copy, const MendPlan& plan,
+                        uint32_t requestFrames) {
+  ImportedFile file(plugin, copy);
+  const FileInfo info = file.GetFileInfo();
+  if (static_cast<uint64_t>(info.frames) != plan.frames) {
+    throw Failure("the plug-in reads " + std::to_string(info.frames) + " frames of the copy, not " +
+                  std::to_string(plan.frames));
+  }
+  ReadPlan read = WholeFile(info);
+  read.requestFrames = requestFrames;
+  ReadAudio(file, read, [](const ChannelBuffers&, uint32_t) {});
+  return "imported through the plug-in, " + std::to_string(plan.frames) +
+         " frames (not compared with libsndfile: this build has none)";
+}
+
+// The copy's sound data byte for byte the source's: a mend that moves the
+// samples without changing them.
+bool SameSoundBytes(std::istream& source, const MendPlan& plan, std::istream& copy,
+                    const HeaderSurvey& made) {
+  if (plan.sound.mend != SoundMend::None && plan.sound.mend != SoundMend::Relabel) return false;
+  const uint64_t bytes = plan.frames * plan.sound.frameBytes;
+  if (made.soundBytes != bytes) return false;
+  return SameBytes(source, plan.survey.soundStart, copy, made.soundStart, bytes);
+}
+
+}  // namespace
+
+std::string WarningTexts(const HeaderSurvey& survey) {
+  std::vector<std::string> texts;
+  for (const HeaderWarning& warning : survey.warnings) {
+    if (warning.kind != WarningKind::SsndOffset) texts.push_back(warning.text);
+  }
+  return Join(texts);
+}
+
+std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::path& copyPath,
+                       const MendPlan& plan, std::istream& in, std::istream& copy,
+                       const HeaderSurvey& made, uint32_t requestFrames) {
+  if (!VerifyAvailable()) return ImportCheck(plugin, copyPath, plan, requestFrames);
+  bool same = false;
+  if (LibsndfileReads(source.string()) || !SameSoundBytes(in, plan, copy, made)) {
+    const std::string check =
+        VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same, source.string());
+    if (!same) throw Failure("the copy differs from libsndfile's reading of the source: " + check);
+    return "checked against libsndfile's reading of the source: " + check;
+  }
+  // libsndfile loses its way in the source's header (a missing pad byte), so
+  // the copy is checked by its sound bytes, which are the source's.
+  const std::string check = VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same);
+  if (!same) throw Failure("the plug-in and libsndfile read the copy differently: " + check);
+  return "libsndfile cannot read the source; the copy's sound data is the source's byte for "
+         "byte, and libsndfile's reading of the copy against the plug-in's: " +
+         check;
+}
+
+
+std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istream& copy,
+                          const HeaderSurvey& made) {
+  if (const std::string warnings = WarningTexts(made); !warnings.empty()) {
+    return "the copy's header: " + warnings;
+  }
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < plan.survey.chunks.size(); ++i) {
+    if (!Skipped(plan, i)) kept.push_back(i);
+  }
+  if (made.chunks.size() != kept.size()) {
+    return "the copy has " + std::to_string(made.chunks.size()) + " chunks, not " +
+           std::to_string(kept.size());
+  }
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const SurveyChunk& was = plan.survey.chunks[kept[k]];
+    const SurveyChunk& is = made.chunks[k];
+    if (was.id != is.id) {
+      return "chunk " + std::to_string(k + 1) + " of the copy is " + Quoted(is.id) + ", not " +
+             Quoted(was.id);
+    }
+    // COMM and SSND are what the mend rewrites; the import checks them.
+    if (kept[k] == *plan.survey.comm || kept[k] == *plan.survey.ssnd) continue;
+    if (was.id == kMark && plan.clampMarkers) continue;
+    if (is.ckSize != was.held ||
+        !SameBytes(source, was.dataStart(), copy, is.dataStart(), was.held)) {
+      return "chunk " + Quoted(was.id) + " at " + std::to_string(was.offset) +
+             " is not the same in the copy";
+    }
+  }
+  return "";
+}
+
+}  // namespace hvxhost

@@ -1,0 +1,33 @@
+// A copy checked before it is kept: surveyed once, its chunks read back
+// against the source's, and its samples against the source's (bit for bit
+// against libsndfile's reading of the source where the build has
+// libsndfile, else imported through the plug-in).
+#pragma once
+
+#include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/mend/mend_plan.h"
+
+#include <filesystem>
+#include <istream>
+#include <string>
+
+namespace hvxhost {
+
+// The header warnings but the SSND offset's, which a mend leaves alone
+// where nothing else needs mending, joined.
+std::string WarningTexts(const HeaderSurvey& survey);
+
+// Every chunk of the copy surveyed as `made` against the source's: the same
+// ids in the same order, the same bytes but where the plan changes them.
+// Empty when they agree, else the first difference.
+std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istream& copy,
+                          const HeaderSurvey& made);
+
+// How the copy's samples were checked; a Failure where they differ.
+std::string CheckSound(const Plugin& plugin, const std::filesystem::path& source,
+                       const std::filesystem::path& copyPath, const MendPlan& plan,
+                       std::istream& in, std::istream& copy, const HeaderSurvey& made,
+                       uint32_t requestFrames);
+
+}  // namespace hvxhost
