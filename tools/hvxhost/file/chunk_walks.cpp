@@ -19,13 +19,15 @@ constexpr uint32_t kBlock = 65536;                // a run of zeros is read this
 // The identifiers of the chunks writers put in AIFF files: where the bytes
 // are no chunk, the writer's walk goes on only at one of these that the
 // host's walk reaches, never at sample bytes that look like a name.
-constexpr uint32_t kKnownIds[] = {
-    FourCC("COMM"), FourCC("SSND"), FourCC("FVER"), FourCC("MARK"), FourCC("INST"),
-    FourCC("COMT"), FourCC("NAME"), FourCC("AUTH"), FourCC("(c) "), FourCC("ANNO"),
-    FourCC("ID3 "), FourCC("id3 "), FourCC("APPL"), FourCC("MIDI"), FourCC("AESD"),
-    FourCC("CHAN"), FourCC("basc"), FourCC("trns"), FourCC("cate"), FourCC("PEAK")};
+constexpr uint32_t kKnownIds[] = {FourCC("COMM"), FourCC("SSND"), FourCC("FVER"), FourCC("MARK"),
+                                  FourCC("INST"), FourCC("COMT"), FourCC("NAME"), FourCC("AUTH"),
+                                  FourCC("(c) "), FourCC("ANNO"), FourCC("ID3 "), FourCC("id3 "),
+                                  FourCC("APPL"), FourCC("MIDI"), FourCC("AESD"), FourCC("CHAN"),
+                                  FourCC("basc"), FourCC("trns"), FourCC("cate"), FourCC("PEAK")};
 
-bool Known(uint32_t id) { return std::find(std::begin(kKnownIds), std::end(kKnownIds), id) != std::end(kKnownIds); }
+bool Known(uint32_t id) {
+  return std::find(std::begin(kKnownIds), std::end(kKnownIds), id) != std::end(kKnownIds);
+}
 
 struct Header {
   bool whole = false;  // 8 bytes were there
@@ -150,7 +152,8 @@ WriterWalk WalkAsWritten(ByteSource& source, const HostWalk& host) {
     chunk.wrapsTo = WrappedNext(at, chunk.ckSize);
     if (chunk.wrapsTo) {
       // The host's walk goes on there; what lies between is this chunk's.
-      chunk.held = std::min<uint64_t>(chunk.held, *chunk.wrapsTo - std::min(*chunk.wrapsTo, chunk.dataStart()));
+      chunk.held = std::min<uint64_t>(chunk.held,
+                                      *chunk.wrapsTo - std::min(*chunk.wrapsTo, chunk.dataStart()));
       next = *chunk.wrapsTo;
     } else if ((chunk.ckSize & 1u) != 0 && next <= fileSize) {
       // The next chunk where a pad byte is stepped over, or right after the

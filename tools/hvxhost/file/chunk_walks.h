@@ -38,10 +38,10 @@ struct HostWalk {
 };
 
 struct WriterWalk {
-  std::vector<SurveyChunk> chunks;       // in file order
-  std::vector<ByteRun> zeroRuns;         // headers of zeros, stepped over as the host does
-  std::vector<ByteRun> gaps;             // no chunk, but the host's walk finds one after them
-  std::optional<uint64_t> trailingAt;    // bytes that are no chunk, where the walk stops
+  std::vector<SurveyChunk> chunks;     // in file order
+  std::vector<ByteRun> zeroRuns;       // headers of zeros, stepped over as the host does
+  std::vector<ByteRun> gaps;           // no chunk, but the host's walk finds one after them
+  std::optional<uint64_t> trailingAt;  // bytes that are no chunk, where the walk stops
 };
 
 // A walk over more chunks than this is not a header any more.

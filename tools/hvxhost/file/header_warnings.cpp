@@ -16,8 +16,8 @@ namespace {
 using aiff::FourCC;
 
 constexpr const char* kKindNames[kWarningKinds] = {
-    "frames",   "form-size", "after-form", "byte-swapped", "pad-byte", "past-end",  "wraps",
-    "zero-run", "gap",       "ssnd-offset", "duplicate",   "markers",  "trailing"};
+    "frames",   "form-size", "after-form",  "byte-swapped", "pad-byte", "past-end", "wraps",
+    "zero-run", "gap",       "ssnd-offset", "duplicate",    "markers",  "trailing"};
 
 // MARK chunks of real files hold a few hundred markers at most.
 constexpr uint32_t kMaxMarkBytes = 65536;
@@ -56,9 +56,8 @@ void FormWarnings(HeaderSurvey& survey) {
   if (Swapped(survey.formSize) + uint64_t{8} == size) {
     survey.byteSwapped = true;
     Warn(survey, WarningKind::ByteSwapped,
-         "the sizes are stored byte-swapped, little-endian (FORM size " +
-             Figure(survey.formSize) + " is " + Figure(size - 8) +
-             " read so); the host reads them big-endian");
+         "the sizes are stored byte-swapped, little-endian (FORM size " + Figure(survey.formSize) +
+             " is " + Figure(size - 8) + " read so); the host reads them big-endian");
     return;
   }
   const bool chunkEndsThere =
@@ -75,9 +74,8 @@ void FormWarnings(HeaderSurvey& survey) {
     return;
   }
   Warn(survey, WarningKind::FormSize,
-       "FORM size " + Figure(survey.formSize) + ", should be " + Figure(size - 8) +
-           " (a file of " + Figure(size) +
-           " bytes); the host walks to the end of the file and does not read it");
+       "FORM size " + Figure(survey.formSize) + ", should be " + Figure(size - 8) + " (a file of " +
+           Figure(size) + " bytes); the host walks to the end of the file and does not read it");
 }
 
 void ChunkWarnings(HeaderSurvey& survey) {
@@ -85,8 +83,8 @@ void ChunkWarnings(HeaderSurvey& survey) {
   for (const SurveyChunk& chunk : survey.chunks) {
     const std::string where = "chunk " + Quoted(chunk.id) + " at " + Figure(chunk.offset);
     if (chunk.padMissing) {
-      std::string text =
-          where + " holds " + Figure(chunk.ckSize) + " bytes, an odd count, and no pad byte follows";
+      std::string text = where + " holds " + Figure(chunk.ckSize) +
+                         " bytes, an odd count, and no pad byte follows";
       const std::vector<uint32_t> missed = MissedByHost(survey, chunk.offset);
       if (&chunk == &survey.chunks.back()) {
         text += "; it is the last chunk, so the host loses nothing";
@@ -111,7 +109,9 @@ void ChunkWarnings(HeaderSurvey& survey) {
   }
   // Bytes after a FORM chunk whose size is right are told as such, once.
   const uint64_t formEnd = uint64_t{survey.formSize} + 8;
-  const auto afterForm = [&](uint64_t offset) { return survey.afterForm != 0 && offset >= formEnd; };
+  const auto afterForm = [&](uint64_t offset) {
+    return survey.afterForm != 0 && offset >= formEnd;
+  };
   for (const ByteRun& run : survey.zeroRuns) {
     if (afterForm(run.offset)) continue;
     Warn(survey, WarningKind::ZeroRun,
@@ -164,9 +164,9 @@ void SoundWarnings(HeaderSurvey& survey) {
                           : std::string()));
   } else if (held > frames) {
     Warn(survey, WarningKind::Frames,
-         figures + (reads ? "; the host imports " + Figure(frames) + ", libsndfile reads " +
-                                Figure(held)
-                          : std::string()));
+         figures +
+             (reads ? "; the host imports " + Figure(frames) + ", libsndfile reads " + Figure(held)
+                    : std::string()));
   }
 }
 
@@ -174,7 +174,8 @@ void MarkerWarnings(ByteSource& source, HeaderSurvey& survey) {
   const auto mark = std::find_if(survey.chunks.begin(), survey.chunks.end(),
                                  [](const SurveyChunk& c) { return c.id == FourCC("MARK"); });
   if (mark == survey.chunks.end() || !survey.comm) return;
-  const std::vector<uint8_t> data = source.At(mark->dataStart(), std::min<uint64_t>(mark->held, kMaxMarkBytes));
+  const std::vector<uint8_t> data =
+      source.At(mark->dataStart(), std::min<uint64_t>(mark->held, kMaxMarkBytes));
   if (data.size() < 2) return;
   const uint32_t frames = survey.common.numSampleFrames;
   ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
@@ -207,8 +208,8 @@ void AddWarnings(ByteSource& source, HeaderSurvey& survey) {
   const uint64_t formEnd = uint64_t{survey.formSize} + 8;
   if (survey.trailingAt && !(survey.afterForm != 0 && *survey.trailingAt >= formEnd)) {
     Warn(survey, WarningKind::Trailing,
-         Figure(survey.fileSize - *survey.trailingAt) + " bytes at " +
-             Figure(*survey.trailingAt) + " are no chunk; the host's walk stops there");
+         Figure(survey.fileSize - *survey.trailingAt) + " bytes at " + Figure(*survey.trailingAt) +
+             " are no chunk; the host's walk stops there");
   }
 }
 

@@ -3,7 +3,6 @@
 #include "tools/hvxhost/file/byte_source.h"
 #include "tools/hvxhost/platform/readable_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -16,8 +15,6 @@ namespace {
 
 // Files up to this size are surveyed from memory.
 constexpr uint64_t kReadWhole = 256 * 1024;
-
-std::atomic<uint64_t> openings{0};
 
 FileSurvey Survey(std::istream& in, uint64_t fileSize) {
   FileSurvey survey;
@@ -35,7 +32,6 @@ FileSurvey SurveyStream(std::istream& in, uint64_t fileSize) { return Survey(in,
 
 FileSurvey SurveyFile(const std::filesystem::path& path) {
   FileSurvey survey;
-  ++openings;
   // Checked before anything is read: a device or a pipe is never read.
   const ReadableFile file(path);
   if (!file.problem().empty()) {
@@ -59,7 +55,5 @@ FileSurvey SurveyFile(const std::filesystem::path& path) {
 }
 
 FileHeader ReadFileHeader(const std::filesystem::path& path) { return SurveyFile(path).header; }
-
-uint64_t SurveyOpenings() { return openings.load(); }
 
 }  // namespace hvxhost

@@ -16,7 +16,7 @@
 namespace hvxhost {
 
 struct FileSurvey {
-  FileHeader header;  // the host's view; its problem says why a file cannot be read
+  FileHeader header;                 // the host's view; its problem says why a file cannot be read
   std::optional<uint64_t> fileSize;  // when the file could be opened
   HeaderSurvey bytes;                // empty where the file does not begin with FORM
   AiffMetadata metadata;
@@ -26,9 +26,5 @@ struct FileSurvey {
 FileSurvey SurveyFile(const std::filesystem::path& path);
 // The same of a stream of `fileSize` bytes, already open.
 FileSurvey SurveyStream(std::istream& in, uint64_t fileSize);
-
-// Counts every opening of a file for its header since the program started,
-// so that a test can hold how often one command opens a file.
-uint64_t SurveyOpenings();
 
 }  // namespace hvxhost

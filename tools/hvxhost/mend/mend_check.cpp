@@ -81,7 +81,6 @@ std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::p
          check;
 }
 
-
 std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istream& copy,
                           const HeaderSurvey& made) {
   if (const std::string warnings = WarningTexts(made); !warnings.empty()) {

@@ -166,7 +166,6 @@ void PlanHeader(std::istream& source, MendPlan& plan) {
   }
 }
 
-
 }  // namespace
 
 int ClampMarkers(Bytes& data, uint64_t frames) {

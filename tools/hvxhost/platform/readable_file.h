@@ -8,6 +8,7 @@
 // name could come to mean something else.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -36,6 +37,12 @@ class ReadableFile {
   const std::filesystem::path& reach() const { return reach_; }
   uint64_t size() const { return size_; }
 
+  // How many files were opened so since the program started (a name that
+  // leads nowhere is not counted): every look at
+  // a file's bytes, the plug-in's and libsndfile's included, goes through
+  // here, so a test can hold how often one command opens a file.
+  static uint64_t Openings();
+
  private:
   std::string problem_;
   bool opened_ = false;
@@ -43,6 +50,7 @@ class ReadableFile {
   std::filesystem::path reach_;
   uint64_t size_ = 0;
   intptr_t handle_ = -1;
+  static std::atomic<uint64_t> openings_;
 };
 
 }  // namespace hvxhost

@@ -36,6 +36,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(path) {
   }
   handle_ = descriptor;
   opened_ = true;
+  ++openings_;
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) {
     problem_ = std::generic_category().message(errno);

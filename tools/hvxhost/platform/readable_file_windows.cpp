@@ -25,6 +25,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(
   }
   handle_ = reinterpret_cast<intptr_t>(handle);
   opened_ = true;
+  ++openings_;
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     problem_ = kNotRegular;

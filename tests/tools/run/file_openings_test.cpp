@@ -1,0 +1,47 @@
+// How often one command opens a file, counted where every look at a file's
+// bytes goes through: a scan opens it once for its header and once by the
+// plug-in, as a host opens it; a mend as often, and the copy once by the
+// plug-in, besides libsndfile's comparison where the build has it.
+#include "tests/fixtures/aiff_builder.h"
+#include "tests/fixtures/temp_files.h"
+#include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/mend/mend_file.h"
+#include "tools/hvxhost/platform/readable_file.h"
+#include "tools/hvxhost/scan/scan_file.h"
+#include "tools/hvxhost/verify/compare.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::AiffBuilder;
+using fixtures::Bytes;
+using hvxhost::ReadableFile;
+
+TEST(FileOpenings, ScanAndMendOpenAFileOnceForItsHeader) {
+  fixtures::TempDir dir;
+  // COMM says 8 frames, the sound data holds 4: a mend sets the count.
+  const auto source = dir / "short.aif";
+  fixtures::WriteFile(source, AiffBuilder()
+                                  .Chunk("COMM", fixtures::CommData(1, 8, 16, 8000))
+                                  .Chunk("SSND", fixtures::SsndData(Bytes(8, 1)))
+                                  .Build());
+  const hvxhost::Plugin plugin(DZ_PLUGIN_PATH);
+
+  uint64_t before = ReadableFile::Openings();
+  const hvxhost::ScanRecord scanned =
+      hvxhost::ScanFile(plugin, hvxhost::ScanEntry{source, ""}, hvxhost::ScanOptions{});
+  EXPECT_EQ(scanned.verdict, hvxhost::Verdict::Truncated) << scanned.reason;
+  EXPECT_EQ(ReadableFile::Openings() - before, 2u);
+
+  before = ReadableFile::Openings();
+  const hvxhost::MendRecord mended =
+      hvxhost::MendFile(plugin, source, dir / "mended.aif", hvxhost::MendOptions{});
+  ASSERT_EQ(mended.verdict, hvxhost::MendVerdict::Mended) << mended.reason;
+  // The source's survey, the plug-in's reading of the source and of the
+  // copy, whose survey reads the stream it was written to; libsndfile opens
+  // the source to see whether it reads it, then to compare.
+  EXPECT_EQ(ReadableFile::Openings() - before, hvxhost::VerifyAvailable() ? 5u : 3u);
+}
+
+}  // namespace
