@@ -4,6 +4,7 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/compression.h"
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/fields/file_fields.h"
 #include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
@@ -60,27 +61,6 @@ constexpr const char* kUsage =
     "  hvxhost info --chunks --no-levels *.aif\n"
     "  hvxhost info --json take.aif | jq .files[0].markers\n";
 
-struct InfoOptions {
-  bool levels = true;
-  bool chunks = false;
-};
-
-struct FileReport {
-  std::string path;  // as given: the system's bytes on POSIX systems, UTF-8 on Windows
-  std::optional<uint64_t> fileSize;
-  FileHeader header;
-  AiffMetadata metadata;
-  std::vector<HeaderWarning> headerWarnings;
-  std::optional<Id3Text> id3;
-  bool imported = false;
-  FileInfo info;  // channels: every channel of the file
-  uint32_t deliveredTogether = 0;
-  std::vector<ChannelLevel> levels;
-  std::optional<int32_t> result;  // the plug-in's answer when it refused
-  std::string error;              // empty when the plug-in read the file
-  Judgement judgement;            // as scan judges the file
-};
-
 FileReport Examine(const Plugin& plugin, const std::string& argument, const InfoOptions& options) {
   FileReport report;
   report.path = argument;
@@ -123,290 +103,6 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
     report.error = Printable(failure.what());
   }
   return report;
-}
-
-std::string Fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string Decibels(double amplitude) {
-  const double db = ToDecibels(amplitude);
-  return std::isfinite(db) ? Fixed(db, 2) + " dBFS" : "-inf dBFS";
-}
-
-Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
-
-std::string FormatName(const FileHeader& header) {
-  if (header.formType == aiff::kAiff) return "AIFF";
-  if (header.formType == aiff::kAifc) return "AIFF-C";
-  return "";
-}
-
-// The compression type an AIFF-C file is read with; none for AIFF.
-std::optional<uint32_t> Compression(const FileHeader& header) {
-  if (header.formType != aiff::kAifc) return std::nullopt;
-  return header.compression != 0 ? header.compression : aiff::kNone;
-}
-
-// C4 is MIDI note 60.
-std::string NoteName(int note) {
-  static const char* const kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                       "F#", "G",  "G#", "A",  "A#", "B"};
-  if (note < 0) return "?";
-  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 1);
-}
-
-const char* PlayMode(int16_t mode) {
-  switch (mode) {
-    case 0:
-      return "none";
-    case 1:
-      return "forward";
-    case 2:
-      return "forward and backward";
-  }
-  return "unknown play mode";
-}
-
-const char* TextLabel(const std::string& id) {
-  if (id == "NAME") return "name";
-  if (id == "AUTH") return "author";
-  if (id == "(c) ") return "copyright";
-  return "annotation";
-}
-
-// Text from the file: Mac Roman where it is not UTF-8, as older Mac writers
-// stored it.
-std::string Quoted(const std::string& text) { return "\"" + Printable(TextAsUtf8(text)) + "\""; }
-std::string Decoded(const std::string& text) { return TextAsUtf8(text); }
-
-std::string IsoTime(uint32_t stamp) {
-  std::string text = MacTimeStamp(stamp);
-  text[10] = 'T';
-  return text + "Z";
-}
-
-double Seconds(const FileReport& report, uint64_t frames) {
-  return report.info.sampleRate > 0.0f ? static_cast<double>(frames) / report.info.sampleRate : 0.0;
-}
-
-void PrintFile(const FileReport& report, const InfoOptions& options) {
-  std::ostream& out = std::cout;
-  const FileHeader& header = report.header;
-  out << "\n" << ShowPathText(report.path) << "\n";
-  if (report.fileSize) out << "  file size    " << *report.fileSize << " bytes\n";
-  if (!FormatName(header).empty()) {
-    out << "  format       " << FormatName(header);
-    if (const auto compression = Compression(header)) {
-      out << ", compression " << DescribeCompression(*compression);
-    }
-    out << "\n";
-    if (const std::string& stored = header.storedCompressionName;
-        !stored.empty() && stored != aiff::CompressionName(Compression(header).value_or(0))) {
-      out << "  named        \"" << Printable(stored) << "\" in the file\n";
-    }
-  }
-  if (!report.error.empty()) {
-    out << "  refused      " << WithoutPath(report.error, report.path) << "\n";
-  }
-  const FileInfo& info = report.info;
-  if (report.imported) {
-    out << "  channels     " << info.channels;
-    if (report.deliveredTogether < info.channels) {
-      out << " (the plug-in delivers " << report.deliveredTogether
-          << " together; read one at a time)";
-    }
-    out << "\n  sample rate  " << ShortNumber(info.sampleRate) << " Hz\n";
-  } else if (header.hasCommon) {
-    out << "  channels     " << header.channels << "\n";
-  }
-  if (header.hasCommon) out << "  stored width " << header.sampleSize << " bits\n";
-  if (report.imported) {
-    out << "  sample type  " << SampleTypeName(info.sampleType) << " (" << info.sampleType
-        << "), as the plug-in delivers it\n"
-        << "  frames       " << info.frames << "\n"
-        << "  duration     " << ClockTime(Seconds(report, static_cast<uint64_t>(info.frames)))
-        << " = " << info.frames << " samples\n";
-  } else if (header.hasCommon) {
-    out << "  frames       " << header.frames << "\n";
-  }
-  if (report.judgement.verdict == Verdict::Truncated) {
-    out << "  " << report.judgement.reason << "\n";
-  }
-  for (const HeaderWarning& warning : report.headerWarnings) {
-    out << "  warning      " << warning.text << "\n";
-  }
-
-  const AiffMetadata& m = report.metadata;
-  for (const TextChunk& text : m.texts) {
-    out << "  "
-        << std::string(TextLabel(text.id)) + std::string(13 - std::strlen(TextLabel(text.id)), ' ')
-        << Quoted(text.text) << "\n";
-  }
-  for (const Comment& comment : m.comments) {
-    out << "  comment      " << MacTimeStamp(comment.timeStamp) << " UTC";
-    if (comment.marker != 0) out << ", marker " << comment.marker;
-    out << ": " << Quoted(comment.text) << "\n";
-  }
-  for (const Marker& marker : m.markers) {
-    out << "  marker " << marker.id << "     frame " << marker.position;
-    if (report.imported) out << " (" << ClockTime(Seconds(report, marker.position)) << ")";
-    out << ": " << Quoted(marker.name) << "\n";
-  }
-  if (m.instrument) {
-    const Instrument& inst = *m.instrument;
-    out << "  instrument   base note " << int{inst.baseNote} << " (" << NoteName(inst.baseNote)
-        << "), detune " << int{inst.detune} << " cents, notes " << int{inst.lowNote} << " to "
-        << int{inst.highNote} << ", velocities " << int{inst.lowVelocity} << " to "
-        << int{inst.highVelocity} << ", gain " << inst.gain << " dB\n";
-    for (const auto& [label, loop] : {std::pair{"sustain loop", inst.sustainLoop},
-                                      std::pair{"release loop", inst.releaseLoop}}) {
-      out << "  " << label << " " << PlayMode(loop.playMode);
-      if (loop.playMode != 0) {
-        out << ", from marker " << loop.beginMarker << " to marker " << loop.endMarker;
-      }
-      out << "\n";
-    }
-  }
-  if (m.id3) {
-    out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset;
-    if (!Id3TextAvailable()) out << " (its text not shown: " << Id3TextUnavailable() << ")";
-    out << "\n";
-  }
-  if (report.id3) {
-    for (const auto& [label, text] : {std::pair{"ID3 title    ", &report.id3->title},
-                                      std::pair{"ID3 artist   ", &report.id3->artist},
-                                      std::pair{"ID3 album    ", &report.id3->album},
-                                      std::pair{"ID3 year     ", &report.id3->year},
-                                      std::pair{"ID3 comment  ", &report.id3->comment},
-                                      std::pair{"ID3 encoder  ", &report.id3->encoder}}) {
-      if (!text->empty()) out << "  " << label << "\"" << Printable(*text) << "\"\n";
-    }
-  }
-  for (size_t c = 0; c < report.levels.size(); ++c) {
-    const ChannelLevel& level = report.levels[c];
-    out << "  channel " << c + 1 << (c + 1 < 10 ? "    " : "   ") << "peak " << Decibels(level.peak)
-        << " (" << Fixed(level.peak, 6) << ")   RMS " << Decibels(level.rms) << " ("
-        << Fixed(level.rms, 6) << ")\n";
-  }
-  if (options.chunks && !m.chunks.empty()) {
-    out << "  chunks       id          offset        size\n";
-    for (const ChunkEntry& chunk : m.chunks) {
-      char line[96];
-      std::snprintf(line, sizeof line, "               '%s'  %10llu  %10lu\n", chunk.id.c_str(),
-                    static_cast<unsigned long long>(chunk.offset),
-                    static_cast<unsigned long>(chunk.size));
-      out << line;
-    }
-  }
-  for (const std::string& note : m.notes) out << "  note         " << Printable(note) << "\n";
-}
-
-Json FileJson(const FileReport& report, const InfoOptions& options) {
-  const FileHeader& header = report.header;
-  const AiffMetadata& m = report.metadata;
-  Json json;
-  PutName(json, "path", report.path);
-  json["fileSize"] = report.fileSize ? Json(*report.fileSize) : Json(nullptr);
-  json["format"] = FormatName(header);
-  const auto compression = Compression(header);
-  json["compression"] = compression ? Json(FourCharCode(*compression)) : Json(nullptr);
-  json["compressionName"] = compression ? Json(aiff::CompressionName(*compression)) : Json(nullptr);
-  json["storedCompressionName"] =
-      compression ? Json(Utf8Text(header.storedCompressionName)) : Json(nullptr);
-  json["bits"] = header.hasCommon ? Json(header.sampleSize) : Json(nullptr);
-  if (!report.error.empty()) {
-    json["error"] = report.error;
-    json["result"] = report.result ? Json(DescribeResult(*report.result)) : Json(nullptr);
-    json["channels"] = header.hasCommon ? Json(header.channels) : Json(nullptr);
-    json["frames"] = header.hasCommon ? Json(header.frames) : Json(nullptr);
-  } else {
-    const FileInfo& info = report.info;
-    const auto frames = static_cast<uint64_t>(std::max<int64_t>(info.frames, 0));
-    json["channels"] = info.channels;
-    json["sampleRate"] = Number(info.sampleRate);
-    json["sampleType"] = SampleTypeName(info.sampleType);
-    json["sampleTypeValue"] = info.sampleType;
-    json["frames"] = info.frames;
-    json["durationSeconds"] = Number(Seconds(report, frames));
-    json["duration"] = ClockTime(Seconds(report, frames));
-    json["deliveredTogether"] = report.deliveredTogether;
-  }
-  json["headerWarnings"] = ToJson(report.headerWarnings);
-  json["verdict"] = VerdictName(report.judgement.verdict);
-  json["reason"] = report.judgement.reason;
-  json["truncated"] = report.judgement.verdict == Verdict::Truncated;
-  if (report.judgement.verdict == Verdict::Truncated) json["framesPresent"] = header.framesPresent;
-
-  Json texts = Json::array();
-  for (const TextChunk& text : m.texts) {
-    texts.push_back({{"chunk", text.id}, {"text", Decoded(text.text)}});
-  }
-  json["texts"] = texts;
-  Json comments = Json::array();
-  for (const Comment& comment : m.comments) {
-    comments.push_back({{"time", IsoTime(comment.timeStamp)},
-                        {"timeStamp", comment.timeStamp},
-                        {"marker", comment.marker},
-                        {"text", Decoded(comment.text)}});
-  }
-  json["comments"] = comments;
-  Json markers = Json::array();
-  for (const Marker& marker : m.markers) {
-    markers.push_back(
-        {{"id", marker.id}, {"position", marker.position}, {"name", Decoded(marker.name)}});
-  }
-  json["markers"] = markers;
-  if (m.instrument) {
-    const Instrument& inst = *m.instrument;
-    const auto loop = [](const Loop& l) {
-      return Json{
-          {"playMode", l.playMode}, {"beginMarker", l.beginMarker}, {"endMarker", l.endMarker}};
-    };
-    json["instrument"] = {{"baseNote", inst.baseNote},
-                          {"detune", inst.detune},
-                          {"lowNote", inst.lowNote},
-                          {"highNote", inst.highNote},
-                          {"lowVelocity", inst.lowVelocity},
-                          {"highVelocity", inst.highVelocity},
-                          {"gain", inst.gain},
-                          {"sustainLoop", loop(inst.sustainLoop)},
-                          {"releaseLoop", loop(inst.releaseLoop)}};
-  } else {
-    json["instrument"] = nullptr;
-  }
-  if (m.id3) {
-    json["id3"] = {{"offset", m.id3->offset}, {"size", m.id3->size}};
-    if (report.id3) {
-      json["id3"]["text"] = ToJson(*report.id3);
-    } else {
-      json["id3"]["text"] = nullptr;
-      if (!Id3TextAvailable()) json["id3"]["textUnavailable"] = Id3TextUnavailable();
-    }
-  } else {
-    json["id3"] = nullptr;
-  }
-  if (options.chunks) {
-    Json chunks = Json::array();
-    for (const ChunkEntry& chunk : m.chunks) {
-      chunks.push_back({{"id", chunk.id}, {"offset", chunk.offset}, {"size", chunk.size}});
-    }
-    json["chunks"] = chunks;
-  }
-  json["notes"] = m.notes;
-  if (options.levels && report.error.empty()) {
-    Json levels = Json::array();
-    for (const ChannelLevel& level : report.levels) {
-      levels.push_back({{"peak", Number(level.peak)},
-                        {"peakDbfs", Number(ToDecibels(level.peak))},
-                        {"rms", Number(level.rms)},
-                        {"rmsDbfs", Number(ToDecibels(level.rms))}});
-    }
-    json["levels"] = levels;
-  }
-  return json;
 }
 
 }  // namespace
@@ -455,12 +151,12 @@ int RunInfo(Arguments args) {
   if (parsed->Has("json")) {
     Json document = PluginJson(plugin);
     Json files = Json::array();
-    for (const FileReport& report : reports) files.push_back(FileJson(report, options));
+    for (const FileReport& report : reports) files.push_back(ToJson(FileFields(report, options)));
     document["files"] = files;
     std::cout << document.dump(2) << "\n";
   } else {
     PrintPlugin(std::cout, plugin);
-    for (const FileReport& report : reports) PrintFile(report, options);
+    for (const FileReport& report : reports) WriteText(std::cout, FileFields(report, options));
   }
   return status;
 }

@@ -1,0 +1,326 @@
+#include "tools/hvxhost/fields/file_fields.h"
+
+#include "aiff/aiff_layout.h"
+#include "aiff/compression.h"
+#include "tools/hvxhost/tags/mac_roman.h"
+#include "tools/hvxhost/text/json_name.h"
+#include "tools/hvxhost/text/names.h"
+#include "tools/hvxhost/text/path_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace hvxhost {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string Decibels(double amplitude) {
+  const double db = ToDecibels(amplitude);
+  return std::isfinite(db) ? Fixed(db, 2) + " dBFS" : "-inf dBFS";
+}
+
+Json Number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
+
+template <typename T>
+Json Or(bool present, const T& value) {
+  return present ? Json(value) : Json(nullptr);
+}
+
+Lines If(bool present, Lines lines) { return present ? lines : Lines(); }
+
+std::string FormatName(const FileHeader& header) {
+  if (header.formType == aiff::kAiff) return "AIFF";
+  if (header.formType == aiff::kAifc) return "AIFF-C";
+  return "";
+}
+
+// The compression type an AIFF-C file is read with; none for AIFF.
+std::optional<uint32_t> Compression(const FileHeader& header) {
+  if (header.formType != aiff::kAifc) return std::nullopt;
+  return header.compression != 0 ? header.compression : aiff::kNone;
+}
+
+// C4 is MIDI note 60.
+std::string NoteName(int note) {
+  static const char* const kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                       "F#", "G",  "G#", "A",  "A#", "B"};
+  if (note < 0) return "?";
+  return std::string(kNames[note % 12]) + std::to_string(note / 12 - 1);
+}
+
+const char* PlayMode(int16_t mode) {
+  switch (mode) {
+    case 0:
+      return "none";
+    case 1:
+      return "forward";
+    case 2:
+      return "forward and backward";
+  }
+  return "unknown play mode";
+}
+
+const char* TextLabel(const std::string& id) {
+  if (id == "NAME") return "name";
+  if (id == "AUTH") return "author";
+  if (id == "(c) ") return "copyright";
+  return "annotation";
+}
+
+// Text from the file: Mac Roman where it is not UTF-8, as older Mac writers
+// stored it.
+std::string Quoted(const std::string& text) { return "\"" + Printable(TextAsUtf8(text)) + "\""; }
+std::string Decoded(const std::string& text) { return TextAsUtf8(text); }
+
+std::string IsoTime(uint32_t stamp) {
+  std::string text = MacTimeStamp(stamp);
+  text[10] = 'T';
+  return text + "Z";
+}
+
+double Seconds(const FileReport& report, uint64_t frames) {
+  return report.info.sampleRate > 0.0f ? static_cast<double>(frames) / report.info.sampleRate : 0.0;
+}
+
+void FormatFields(const FileReport& report, FieldList& list) {
+  const FileHeader& header = report.header;
+  Json path;
+  PutName(path, "path", report.path);
+  list.Merge(path);
+  list.Text({"", ShowPathText(report.path)});
+  list.Add("fileSize", Or(report.fileSize.has_value(), report.fileSize.value_or(0)),
+           If(report.fileSize.has_value(),
+              {Row("file size", std::to_string(report.fileSize.value_or(0)) + " bytes")}));
+  const auto compression = Compression(header);
+  list.Add("format", FormatName(header),
+           If(!FormatName(header).empty(),
+              {Row("format", FormatName(header) +
+                                 (compression ? ", compression " + DescribeCompression(*compression)
+                                              : ""))}));
+  list.Add("compression", Or(compression.has_value(), FourCharCode(compression.value_or(0))));
+  list.Add("compressionName",
+           Or(compression.has_value(), aiff::CompressionName(compression.value_or(0))));
+  const std::string& stored = header.storedCompressionName;
+  list.Add("storedCompressionName", Or(compression.has_value(), Utf8Text(stored)),
+           If(!FormatName(header).empty() && !stored.empty() &&
+                  stored != aiff::CompressionName(compression.value_or(0)),
+              {Row("named", "\"" + Printable(stored) + "\" in the file")}));
+}
+
+void PluginFields(const FileReport& report, FieldList& list) {
+  const FileHeader& header = report.header;
+  const FileInfo& info = report.info;
+  const bool read = report.error.empty();
+  if (!read) {
+    list.Add("error", report.error, {Row("refused", WithoutPath(report.error, report.path))});
+    list.Add("result", Or(report.result.has_value(), DescribeResult(report.result.value_or(0))));
+  }
+  std::string channels = std::to_string(info.channels);
+  if (report.deliveredTogether < info.channels) {
+    channels += " (the plug-in delivers " + std::to_string(report.deliveredTogether) +
+                " together; read one at a time)";
+  }
+  list.Add("channels", read ? Json(info.channels) : Or(header.hasCommon, header.channels),
+           report.imported    ? Lines{Row("channels", channels)}
+           : header.hasCommon ? Lines{Row("channels", std::to_string(header.channels))}
+                              : Lines{});
+  if (read) list.Add("deliveredTogether", report.deliveredTogether);
+  if (read) list.Add("sampleRate", Number(info.sampleRate));
+  list.Text(If(report.imported, {Row("sample rate", ShortNumber(info.sampleRate) + " Hz")}));
+  list.Add(
+      "bits", Or(header.hasCommon, header.sampleSize),
+      If(header.hasCommon, {Row("stored width", std::to_string(header.sampleSize) + " bits")}));
+  if (read) {
+    list.Add("sampleType", SampleTypeName(info.sampleType));
+    list.Add("sampleTypeValue", info.sampleType);
+  }
+  list.Text(If(report.imported, {Row("sample type", std::string(SampleTypeName(info.sampleType)) +
+                                                        " (" + std::to_string(info.sampleType) +
+                                                        "), as the plug-in delivers it")}));
+  const auto frames = static_cast<uint64_t>(std::max<int64_t>(info.frames, 0));
+  list.Add("frames", read ? Json(info.frames) : Or(header.hasCommon, header.frames),
+           report.imported    ? Lines{Row("frames", std::to_string(info.frames))}
+           : header.hasCommon ? Lines{Row("frames", std::to_string(header.frames))}
+                              : Lines{});
+  if (read) list.Add("durationSeconds", Number(Seconds(report, frames)));
+  if (read) list.Add("duration", ClockTime(Seconds(report, frames)));
+  list.Text(If(report.imported, {Row("duration", ClockTime(Seconds(report, frames)) + " = " +
+                                                     std::to_string(info.frames) + " samples")}));
+}
+
+void VerdictFields(const FileReport& report, FieldList& list) {
+  const bool truncated = report.judgement.verdict == Verdict::Truncated;
+  list.Add("verdict", VerdictName(report.judgement.verdict));
+  list.Add("reason", report.judgement.reason, If(truncated, {"  " + report.judgement.reason}));
+  list.Add("truncated", truncated);
+  if (truncated) list.Add("framesPresent", report.header.framesPresent);
+  Lines warnings;
+  for (const HeaderWarning& warning : report.headerWarnings) {
+    warnings.push_back(Row("warning", warning.text));
+  }
+  list.Add("headerWarnings", ToJson(report.headerWarnings), warnings);
+}
+
+void TextFields(const FileReport& report, FieldList& list) {
+  const AiffMetadata& m = report.metadata;
+  Json texts = Json::array();
+  Lines textLines;
+  for (const TextChunk& text : m.texts) {
+    texts.push_back({{"chunk", text.id}, {"text", Decoded(text.text)}});
+    textLines.push_back(Row(TextLabel(text.id), Quoted(text.text)));
+  }
+  list.Add("texts", texts, textLines);
+  Json comments = Json::array();
+  Lines commentLines;
+  for (const Comment& comment : m.comments) {
+    comments.push_back({{"time", IsoTime(comment.timeStamp)},
+                        {"timeStamp", comment.timeStamp},
+                        {"marker", comment.marker},
+                        {"text", Decoded(comment.text)}});
+    commentLines.push_back(Row(
+        "comment",
+        MacTimeStamp(comment.timeStamp) + " UTC" +
+            (comment.marker != 0 ? ", marker " + std::to_string(comment.marker) : std::string()) +
+            ": " + Quoted(comment.text)));
+  }
+  list.Add("comments", comments, commentLines);
+  Json markers = Json::array();
+  Lines markerLines;
+  for (const Marker& marker : m.markers) {
+    markers.push_back(
+        {{"id", marker.id}, {"position", marker.position}, {"name", Decoded(marker.name)}});
+    markerLines.push_back(
+        "  marker " + std::to_string(marker.id) + "     frame " + std::to_string(marker.position) +
+        (report.imported ? " (" + ClockTime(Seconds(report, marker.position)) + ")" : "") + ": " +
+        Quoted(marker.name));
+  }
+  list.Add("markers", markers, markerLines);
+}
+
+void InstrumentField(const AiffMetadata& m, FieldList& list) {
+  if (!m.instrument) {
+    list.Add("instrument", nullptr);
+    return;
+  }
+  const Instrument& inst = *m.instrument;
+  const auto loop = [](const Loop& l) {
+    return Json{
+        {"playMode", l.playMode}, {"beginMarker", l.beginMarker}, {"endMarker", l.endMarker}};
+  };
+  const auto n = [](int value) { return std::to_string(value); };
+  Lines lines = {
+      Row("instrument", "base note " + n(inst.baseNote) + " (" + NoteName(inst.baseNote) +
+                            "), detune " + n(inst.detune) + " cents, notes " + n(inst.lowNote) +
+                            " to " + n(inst.highNote) + ", velocities " + n(inst.lowVelocity) +
+                            " to " + n(inst.highVelocity) + ", gain " + n(inst.gain) + " dB")};
+  for (const auto& [label, l] :
+       {std::pair{"sustain loop", inst.sustainLoop}, std::pair{"release loop", inst.releaseLoop}}) {
+    lines.push_back(Row(label, std::string(PlayMode(l.playMode)) +
+                                   (l.playMode != 0 ? ", from marker " + n(l.beginMarker) +
+                                                          " to marker " + n(l.endMarker)
+                                                    : "")));
+  }
+  list.Add("instrument",
+           {{"baseNote", inst.baseNote},
+            {"detune", inst.detune},
+            {"lowNote", inst.lowNote},
+            {"highNote", inst.highNote},
+            {"lowVelocity", inst.lowVelocity},
+            {"highVelocity", inst.highVelocity},
+            {"gain", inst.gain},
+            {"sustainLoop", loop(inst.sustainLoop)},
+            {"releaseLoop", loop(inst.releaseLoop)}},
+           lines);
+}
+
+void Id3Field(const FileReport& report, FieldList& list) {
+  const AiffMetadata& m = report.metadata;
+  if (!m.id3) {
+    list.Add("id3", nullptr);
+    return;
+  }
+  Json json = {{"offset", m.id3->offset}, {"size", m.id3->size}};
+  Lines lines = {
+      Row("ID3", "present: " + std::to_string(m.id3->size) + " bytes at " +
+                     std::to_string(m.id3->offset) +
+                     (Id3TextAvailable()
+                          ? std::string()
+                          : " (its text not shown: " + std::string(Id3TextUnavailable()) + ")"))};
+  if (report.id3) {
+    json["text"] = ToJson(*report.id3);
+    for (const auto& [label, text] :
+         {std::pair{"ID3 title", &report.id3->title}, std::pair{"ID3 artist", &report.id3->artist},
+          std::pair{"ID3 album", &report.id3->album}, std::pair{"ID3 year", &report.id3->year},
+          std::pair{"ID3 comment", &report.id3->comment},
+          std::pair{"ID3 encoder", &report.id3->encoder}}) {
+      if (!text->empty()) lines.push_back(Row(label, "\"" + Printable(*text) + "\""));
+    }
+  } else {
+    json["text"] = nullptr;
+    if (!Id3TextAvailable()) json["textUnavailable"] = Id3TextUnavailable();
+  }
+  list.Add("id3", json, lines);
+}
+
+void LevelsAndChunks(const FileReport& report, const InfoOptions& options, FieldList& list) {
+  Json levels = Json::array();
+  Lines levelLines;
+  for (size_t c = 0; c < report.levels.size(); ++c) {
+    const ChannelLevel& level = report.levels[c];
+    levels.push_back({{"peak", Number(level.peak)},
+                      {"peakDbfs", Number(ToDecibels(level.peak))},
+                      {"rms", Number(level.rms)},
+                      {"rmsDbfs", Number(ToDecibels(level.rms))}});
+    levelLines.push_back("  channel " + std::to_string(c + 1) + (c + 1 < 10 ? "    " : "   ") +
+                         "peak " + Decibels(level.peak) + " (" + Fixed(level.peak, 6) + ")   RMS " +
+                         Decibels(level.rms) + " (" + Fixed(level.rms, 6) + ")");
+  }
+  if (options.levels && report.error.empty()) {
+    list.Add("levels", levels, levelLines);
+  } else {
+    list.Text(levelLines);
+  }
+  const AiffMetadata& m = report.metadata;
+  if (options.chunks) {
+    Json chunks = Json::array();
+    Lines lines;
+    if (!m.chunks.empty()) lines.push_back("  chunks       id          offset        size");
+    for (const ChunkEntry& chunk : m.chunks) {
+      chunks.push_back({{"id", chunk.id}, {"offset", chunk.offset}, {"size", chunk.size}});
+      char line[96];
+      std::snprintf(line, sizeof line, "               '%s'  %10llu  %10lu", chunk.id.c_str(),
+                    static_cast<unsigned long long>(chunk.offset),
+                    static_cast<unsigned long>(chunk.size));
+      lines.push_back(line);
+    }
+    list.Add("chunks", chunks, lines);
+  }
+  Lines notes;
+  for (const std::string& note : m.notes) notes.push_back(Row("note", Printable(note)));
+  list.Add("notes", m.notes, notes);
+}
+
+}  // namespace
+
+FieldList FileFields(const FileReport& report, const InfoOptions& options) {
+  FieldList list;
+  FormatFields(report, list);
+  PluginFields(report, list);
+  VerdictFields(report, list);
+  TextFields(report, list);
+  InstrumentField(report.metadata, list);
+  Id3Field(report, list);
+  LevelsAndChunks(report, options, list);
+  return list;
+}
+
+}  // namespace hvxhost
