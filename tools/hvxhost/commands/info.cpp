@@ -5,6 +5,7 @@
 #include "aiff/compression.h"
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/fields/file_fields.h"
+#include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
@@ -116,7 +117,7 @@ Json PluginJson(const Plugin& plugin) {
                        {"shortName", Utf8Text(format.shortName)},
                        {"extensions", format.extensions}});
   }
-  return {{"plugin", Utf8Text(PathText(plugin.path()))}, {"formats", formats}};
+  return {{"plugin", PluginName(plugin.path())}, {"formats", formats}};
 }
 
 void PrintPlugin(std::ostream& out, const Plugin& plugin) {

@@ -1,6 +1,7 @@
 // hvxhost mend: copies of the files the host refuses or misreads, made so
 // that the plug-in imports them, with every other chunk kept.
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/mend/mend_file.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
@@ -222,13 +223,9 @@ int RunMend(Arguments args) {
     json["byVerdict"] = byVerdict;
     json["byMend"] = summary.byMend;
     json["dryRun"] = options.dryRun;
-    std::cout << "{\n  \"plugin\": " << nlohmann::json(ShowPath(plugin.path())).dump()
-              << ",\n  \"files\": [";
-    for (size_t i = 0; i < records.size(); ++i) {
-      std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();
-    }
-    std::cout << (records.empty() ? "],\n" : "\n  ],\n") << "  \"summary\": " << json.dump()
-              << "\n}\n";
+    WriteJsonDocument(
+        std::cout, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); },
+        json);
   } else {
     for (const MendRecord& record : records) {
       if (record.verdict != MendVerdict::Clean || Verbose())

@@ -1,6 +1,7 @@
 // hvxhost scan: which files of a sound library a host imports through the
 // plug-in, and why not the others.
 #include "tools/hvxhost/commands/command.h"
+#include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/scan/report.h"
@@ -142,15 +143,9 @@ int RunScan(Arguments args) {
 
   const ScanSummary summary = Summarize(records, walk);
   if (parsed->Has("json")) {
-    // Written file by file, one line each, so that no document of every
-    // file is ever held at once.
-    std::cout << "{\n  \"plugin\": " << nlohmann::json(Utf8Text(PathText(plugin.path()))).dump()
-              << ",\n  \"files\": [";
-    for (size_t i = 0; i < records.size(); ++i) {
-      std::cout << (i == 0 ? "\n    " : ",\n    ") << ToJson(records[i]).dump();
-    }
-    std::cout << (records.empty() ? "],\n" : "\n  ],\n")
-              << "  \"summary\": " << SummaryJson(summary).dump() << "\n}\n";
+    WriteJsonDocument(
+        std::cout, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); },
+        SummaryJson(summary));
   } else if (parsed->Has("csv")) {
     PrintScanCsv(std::cout, records);
   } else {
