@@ -135,44 +135,10 @@ MendSummary Summarize(const std::vector<MendRecord>& records) {
   return summary;
 }
 
-}  // namespace
-
-int RunMend(Arguments args) {
-  const auto parsed = ParseCommand(args,
-                                   {{"output", 'o', true},
-                                    {"in-place", 0, false},
-                                    {"dry-run", 0, false},
-                                    {"lossy-fl64-to-fl32", 0, false},
-                                    {"link-unchanged", 0, false},
-                                    {"force", 'f', false},
-                                    {"json", 0, false},
-                                    {"jobs", 'j', true}},
-                                   kUsage, 1, SIZE_MAX);
-  if (!parsed) return kSuccess;
-  const bool inPlace = parsed->Has("in-place");
-  if (inPlace == parsed->Has("output")) throw UsageError("-o OUTDIR or --in-place, one of them");
-  if (inPlace && parsed->Has("link-unchanged")) {
-    throw UsageError("--link-unchanged goes with -o OUTDIR");
-  }
-  std::optional<fs::path> out;
-  if (!inPlace) out = OutputPath(*parsed);
-  MendOptions options;
-  options.allowLossy = parsed->Has("lossy-fl64-to-fl32");
-  options.dryRun = parsed->Has("dry-run");
-  options.force = parsed->Has("force");
-  const bool link = parsed->Has("link-unchanged") && !options.dryRun;
-  unsigned jobs = DefaultWorkers();
-  if (auto text = parsed->Value("jobs")) {
-    jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));
-  }
-
-  std::vector<fs::path> roots;
-  for (const std::string& argument : parsed->positional)
-    roots.push_back(PathFromArgument(argument));
-  WalkCounts walk;
-  const std::vector<Job> work = CollectJobs(roots, out, walk);
-
-  const Plugin plugin(PluginPath(*parsed));
+// Every job mended by the workers, with the progress line; with `link`, a
+// file that needs nothing is linked into the output folder.
+std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Job>& work,
+                                      const MendOptions& options, bool link, unsigned jobs) {
   std::vector<MendRecord> records(work.size());
   Progress progress(!Quiet() && StandardErrorIsTerminal(), work.size(), "files");
   uint64_t done = 0;
@@ -211,36 +177,82 @@ int RunMend(Arguments args) {
   };
   RunInWorkers(parallel);
   progress.Finish();
+  return records;
+}
 
-  const MendSummary summary = Summarize(records);
-  if (parsed->Has("json")) {
+// The records, as JSON or as text with the summary.
+void PrintMend(std::ostream& out, const Plugin& plugin, const std::vector<MendRecord>& records,
+               const MendSummary& summary, bool dryRun, bool json) {
+  if (json) {
     nlohmann::ordered_json byVerdict;
     for (int v = 0; v < 4; ++v) {
       byVerdict[MendVerdictName(static_cast<MendVerdict>(v))] = summary.byVerdict[v];
     }
-    nlohmann::ordered_json json;
-    json["files"] = summary.files;
-    json["byVerdict"] = byVerdict;
-    json["byMend"] = summary.byMend;
-    json["dryRun"] = options.dryRun;
+    nlohmann::ordered_json document;
+    document["files"] = summary.files;
+    document["byVerdict"] = byVerdict;
+    document["byMend"] = summary.byMend;
+    document["dryRun"] = dryRun;
     WriteJsonDocument(
-        std::cout, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); },
-        json);
+        out, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); }, document);
   } else {
     for (const MendRecord& record : records) {
-      if (record.verdict != MendVerdict::Clean || Verbose())
-        PrintRecord(std::cout, record, options.dryRun);
+      if (record.verdict != MendVerdict::Clean || Verbose()) PrintRecord(out, record, dryRun);
     }
     const auto count = [&](MendVerdict v) { return summary.byVerdict[static_cast<int>(v)]; };
-    std::cout << (records.empty() ? "" : "\n") << summary.files
-              << (summary.files == 1 ? " file: " : " files: ") << count(MendVerdict::Mended)
-              << (options.dryRun ? " to mend, " : " mended, ") << count(MendVerdict::Clean)
-              << " need nothing, " << count(MendVerdict::Cannot) << " cannot be mended, "
-              << count(MendVerdict::Failed) << " failed, nothing kept\n";
+    out << (records.empty() ? "" : "\n") << summary.files
+        << (summary.files == 1 ? " file: " : " files: ") << count(MendVerdict::Mended)
+        << (dryRun ? " to mend, " : " mended, ") << count(MendVerdict::Clean) << " need nothing, "
+        << count(MendVerdict::Cannot) << " cannot be mended, " << count(MendVerdict::Failed)
+        << " failed, nothing kept\n";
     for (const auto& [kind, files] : summary.byMend) {
-      std::cout << "  " << files << (files == 1 ? " file:  " : " files: ") << kind << "\n";
+      out << "  " << files << (files == 1 ? " file:  " : " files: ") << kind << "\n";
     }
   }
+}
+
+}  // namespace
+
+int RunMend(Arguments args) {
+  const auto parsed = ParseCommand(args,
+                                   {{"output", 'o', true},
+                                    {"in-place", 0, false},
+                                    {"dry-run", 0, false},
+                                    {"lossy-fl64-to-fl32", 0, false},
+                                    {"link-unchanged", 0, false},
+                                    {"force", 'f', false},
+                                    {"json", 0, false},
+                                    {"jobs", 'j', true}},
+                                   kUsage, 1, SIZE_MAX);
+  if (!parsed) return kSuccess;
+  const bool inPlace = parsed->Has("in-place");
+  if (inPlace == parsed->Has("output")) throw UsageError("-o OUTDIR or --in-place, one of them");
+  if (inPlace && parsed->Has("link-unchanged")) {
+    throw UsageError("--link-unchanged goes with -o OUTDIR");
+  }
+  std::optional<fs::path> out;
+  if (!inPlace) out = OutputPath(*parsed);
+  MendOptions options;
+  options.allowLossy = parsed->Has("lossy-fl64-to-fl32");
+  options.dryRun = parsed->Has("dry-run");
+  options.force = parsed->Has("force");
+  const bool link = parsed->Has("link-unchanged") && !options.dryRun;
+  unsigned jobs = DefaultWorkers();
+  if (auto text = parsed->Value("jobs")) {
+    jobs = static_cast<unsigned>(ParseUnsigned(*text, "--jobs", 1, 1024));
+  }
+
+  std::vector<fs::path> roots;
+  for (const std::string& argument : parsed->positional)
+    roots.push_back(PathFromArgument(argument));
+  WalkCounts walk;
+  const std::vector<Job> work = CollectJobs(roots, out, walk);
+
+  const Plugin plugin(PluginPath(*parsed));
+  const std::vector<MendRecord> records = MendInWorkers(plugin, work, options, link, jobs);
+
+  const MendSummary summary = Summarize(records);
+  PrintMend(std::cout, plugin, records, summary, options.dryRun, parsed->Has("json"));
   std::cout.flush();
   const bool allWell = summary.byVerdict[static_cast<int>(MendVerdict::Cannot)] == 0 &&
                        summary.byVerdict[static_cast<int>(MendVerdict::Failed)] == 0;

@@ -47,6 +47,57 @@ constexpr const char* kUsage =
     "  hvxhost scan --json ~/Samples > library.json\n"
     "  hvxhost scan --csv --verify take1.aif take2.aif drums/\n";
 
+// Every entry scanned by the workers, with the progress line and, with -v,
+// each verdict as it comes; an entry whose worker was lost is refused for it.
+std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<ScanEntry>& entries,
+                                      const ScanOptions& options, unsigned jobs,
+                                      std::chrono::seconds timeout) {
+  std::vector<ScanRecord> records(entries.size());
+  Progress progress(!Quiet() && StandardErrorIsTerminal(), entries.size(), "files");
+  uint64_t done = 0;
+  const auto finished = [&](size_t i) {
+    ++done;
+    if (Verbose()) {
+      progress.Finish();
+      std::cerr << "hvxhost: " << ShowPathText(records[i].path) << ": "
+                << VerdictName(records[i].verdict)
+                << (records[i].reason.empty() ? "" : ": " + records[i].reason) << "\n";
+    }
+    progress.Update(done);
+  };
+  ParallelWork work;
+  work.count = entries.size();
+  work.workers = jobs;
+  work.limit = timeout;
+  work.workerArguments = {"scan",
+                          "--worker",
+                          "--plugin",
+                          PathText(plugin.path()),
+                          "--request-frames",
+                          std::to_string(options.requestFrames)};
+  if (options.verify) work.workerArguments.push_back("--verify");
+  if (Verbose()) work.workerArguments.push_back("-v");
+  work.describe = [&](size_t i) {
+    const nlohmann::json item = {{"path", PathText(entries[i].path)},
+                                 {"problem", entries[i].problem}};
+    return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
+  work.collect = [&](size_t i, std::string line) {
+    records[i] = RecordFromJson(nlohmann::json::parse(line));
+    finished(i);
+  };
+  work.lost = [&](size_t i, std::string why) {
+    records[i].path = PathText(entries[i].path);
+    records[i].verdict = Verdict::Refused;
+    records[i].reason = why;
+    finished(i);
+  };
+  RunInWorkers(work);
+  progress.Finish();
+  return records;
+}
+
 }  // namespace
 
 int RunScan(Arguments args) {
@@ -97,49 +148,7 @@ int RunScan(Arguments args) {
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
   const Plugin plugin(PluginPath(*parsed));
-  std::vector<ScanRecord> records(entries.size());
-  Progress progress(!Quiet() && StandardErrorIsTerminal(), entries.size(), "files");
-  uint64_t done = 0;
-  const auto finished = [&](size_t i) {
-    ++done;
-    if (Verbose()) {
-      progress.Finish();
-      std::cerr << "hvxhost: " << ShowPathText(records[i].path) << ": "
-                << VerdictName(records[i].verdict)
-                << (records[i].reason.empty() ? "" : ": " + records[i].reason) << "\n";
-    }
-    progress.Update(done);
-  };
-  ParallelWork work;
-  work.count = entries.size();
-  work.workers = jobs;
-  work.limit = timeout;
-  work.workerArguments = {"scan",
-                          "--worker",
-                          "--plugin",
-                          PathText(plugin.path()),
-                          "--request-frames",
-                          std::to_string(options.requestFrames)};
-  if (options.verify) work.workerArguments.push_back("--verify");
-  if (Verbose()) work.workerArguments.push_back("-v");
-  work.describe = [&](size_t i) {
-    const nlohmann::json item = {{"path", PathText(entries[i].path)},
-                                 {"problem", entries[i].problem}};
-    return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
-  work.collect = [&](size_t i, std::string line) {
-    records[i] = RecordFromJson(nlohmann::json::parse(line));
-    finished(i);
-  };
-  work.lost = [&](size_t i, std::string why) {
-    records[i].path = PathText(entries[i].path);
-    records[i].verdict = Verdict::Refused;
-    records[i].reason = why;
-    finished(i);
-  };
-  RunInWorkers(work);
-  progress.Finish();
+  const std::vector<ScanRecord> records = ScanInWorkers(plugin, entries, options, jobs, timeout);
 
   const ScanSummary summary = Summarize(records, walk);
   if (parsed->Has("json")) {

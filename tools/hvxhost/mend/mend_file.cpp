@@ -17,6 +17,52 @@ namespace hvxhost {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The copy written as `plan` says, checked, and kept in place of
+// `destination`; how it was checked. Throws where it fails, and then keeps
+// nothing: the output removes its temporary file.
+std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs::path& destination,
+                          std::ifstream& in, const MendPlan& plan, const MendOptions& options) {
+  if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
+  OutputRules rules;
+  rules.force = options.force;
+  if (destination != source) rules.inputs = {source};
+  OutputFile output(destination, rules);
+  const fs::path copyPath = output.WriterPath();
+  {
+    std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
+    errno = 0;
+    WriteMend(in, plan, copy);
+    copy.close();
+    if (!copy) {
+      throw Failure(ShowPath(destination) + ": cannot write" +
+                    (errno != 0 ? ": " + std::generic_category().message(errno) : ""));
+    }
+  }
+  std::ifstream copy(copyPath, std::ios::binary);
+  // The copy is surveyed once, for both of its checks.
+  const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath));
+  const std::string chunks = CompareChunks(in, plan, copy, made);
+  if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
+  std::string check;
+  try {
+    check = CheckSound(plugin, source, copyPath, plan, in, copy, made, options.requestFrames);
+  } catch (const Failure& failure) {
+    // The copy is named as such, not by its temporary name.
+    const std::string text = failure.what();
+    const std::string without = WithoutPath(text, PathText(copyPath));
+    throw Failure(without != text ? "the copy: " + without : text);
+  }
+  // Windows renames no file that is open, the source included.
+  copy.close();
+  in.close();
+  output.Commit();
+  return check;
+}
+
+}  // namespace
+
 MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path& destination,
                     const MendOptions& options) {
   MendRecord record;
@@ -57,51 +103,13 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       record.reason = "not written (--dry-run)";
       return record;
     }
-    if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
-    OutputRules rules;
-    rules.force = options.force;
-    if (destination != source) rules.inputs = {source};
-    OutputFile output(destination, rules);
-    const fs::path copyPath = output.WriterPath();
-    {
-      std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
-      errno = 0;
-      WriteMend(in, plan, copy);
-      copy.close();
-      if (!copy) {
-        throw Failure(ShowPath(destination) + ": cannot write" +
-                      (errno != 0 ? ": " + std::generic_category().message(errno) : ""));
-      }
-    }
-    std::ifstream copy(copyPath, std::ios::binary);
-    // The copy is surveyed once, for both of its checks.
-    const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath));
-    const std::string chunks = CompareChunks(in, plan, copy, made);
-    if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
-    std::string check;
-    try {
-      check = CheckSound(plugin, source, copyPath, plan, in, copy, made, options.requestFrames);
-    } catch (const Failure& failure) {
-      // The copy is named as such, not by its temporary name.
-      std::string text = failure.what();
-      const std::string temporary = ShowPath(copyPath) + ": ";
-      if (text.rfind(temporary, 0) == 0) text = "the copy: " + text.substr(temporary.size());
-      throw Failure(text);
-    }
-    // Windows renames no file that is open, the source included.
-    copy.close();
-    in.close();
-    output.Commit();
+    record.reason = WriteAndCheck(plugin, source, destination, in, plan, options);
     record.verdict = MendVerdict::Mended;
     record.output = PathText(destination);
-    record.reason = check;
   } catch (const std::exception& failure) {
     // Nothing was kept: the output removes its temporary file.
     record.verdict = MendVerdict::Failed;
-    std::string reason = Printable(failure.what());
-    const std::string subject = ShowPathText(record.path) + ": ";
-    if (reason.rfind(subject, 0) == 0) reason.erase(0, subject.size());
-    record.reason = reason;
+    record.reason = WithoutPath(Printable(failure.what()), record.path);
   }
   return record;
 }
