@@ -47,6 +47,42 @@ const std::string kUsage =
 
 using Reading = std::function<void(const ReadPlan&, const BlockSink&)>;
 
+// What is to be read: --start, --frames, --sequential, --channel and
+// --request-frames.
+struct Ask {
+  ReadPlan plan;
+  uint64_t start = 0;
+  std::optional<int32_t> channel;
+  std::optional<uint64_t> frames;
+};
+
+Ask AskOf(const ParsedArguments& parsed) {
+  Ask ask;
+  if (auto text = parsed.Value("start")) ask.start = ParseUnsigned(*text, "--start", 0, UINT32_MAX);
+  ask.plan.sequential = parsed.Has("sequential");
+  if (ask.plan.sequential && ask.start != 0) {
+    throw UsageError("--sequential reads from the first frame; it does not take --start");
+  }
+  ask.plan.requestFrames = RequestFrames(parsed);
+  if (auto text = parsed.Value("channel")) {
+    ask.channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));
+  }
+  if (auto text = parsed.Value("frames")) {
+    ask.frames = ParseUnsigned(*text, "--frames", 0, UINT32_MAX);
+  }
+  return ask;
+}
+
+// As sox and ffmpeg go by the name: another format's name is not given a WAV
+// file. A name without an extension (a device, standard output) is written.
+void CheckWavName(const std::filesystem::path& outputPath) {
+  if (const std::string extension = LowercaseExtension(outputPath);
+      !extension.empty() && extension != ".wav" && extension != ".wave") {
+    throw UsageError("decode writes WAV files only; " + ShowPath(outputPath) +
+                     " names another format: name it .wav");
+  }
+}
+
 }  // namespace
 
 int RunDecode(Arguments args) {
@@ -63,31 +99,16 @@ int RunDecode(Arguments args) {
   if (!parsed) return kSuccess;
   const std::filesystem::path path = PathFromArgument(parsed->positional[0]);
   const std::filesystem::path outputPath = OutputPath(*parsed);
-  ReadPlan plan;
-  uint64_t start = 0;
-  if (auto text = parsed->Value("start")) start = ParseUnsigned(*text, "--start", 0, UINT32_MAX);
-  plan.sequential = parsed->Has("sequential");
-  if (plan.sequential && start != 0) {
-    throw UsageError("--sequential reads from the first frame; it does not take --start");
-  }
-  plan.requestFrames = RequestFrames(*parsed);
-  std::optional<int32_t> channel;
-  if (auto text = parsed->Value("channel")) {
-    channel = static_cast<int32_t>(ParseUnsigned(*text, "--channel", 0, INT32_MAX));
-  }
-  std::optional<uint64_t> frames;
-  if (auto text = parsed->Value("frames")) frames = ParseUnsigned(*text, "--frames", 0, UINT32_MAX);
+  Ask ask = AskOf(*parsed);
+  ReadPlan& plan = ask.plan;
+  const uint64_t start = ask.start;
+  const std::optional<int32_t> channel = ask.channel;
+  const std::optional<uint64_t> frames = ask.frames;
   const bool strict = parsed->Has("strict");
 
   const std::filesystem::path pluginPath = PluginPath(*parsed);
   OutputFile output(outputPath, OutputRulesFor(*parsed, {path, pluginPath}));
-  // As sox and ffmpeg go by the name: another format's name is not given a WAV
-  // file. A name without an extension (a device, standard output) is written.
-  if (const std::string extension = LowercaseExtension(outputPath);
-      !extension.empty() && extension != ".wav" && extension != ".wave") {
-    throw UsageError("decode writes WAV files only; " + ShowPath(outputPath) +
-                     " names another format: name it .wav");
-  }
+  CheckWavName(outputPath);
   std::ostream& report = ReportStream(output);
   const Plugin plugin(pluginPath);
   const FileHeader header = ReadFileHeader(path);

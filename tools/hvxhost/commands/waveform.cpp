@@ -40,6 +40,17 @@ constexpr const char* kUsage =
 
 constexpr uint32_t kMaxPngWidth = 16384;
 
+// --width and --lane-height, where given.
+void ParseSize(const ParsedArguments& parsed, uint32_t& width, uint32_t& laneHeight) {
+  if (auto text = parsed.Value("width")) {
+    width =
+        static_cast<uint32_t>(ParseUnsigned(*text, "--width", 16, WaveformColumns::kMaxColumns));
+  }
+  if (auto text = parsed.Value("lane-height")) {
+    laneHeight = static_cast<uint32_t>(ParseUnsigned(*text, "--lane-height", 16, 4096));
+  }
+}
+
 }  // namespace
 
 int RunWaveform(Arguments args) {
@@ -56,13 +67,7 @@ int RunWaveform(Arguments args) {
   const std::filesystem::path path = PathFromArgument(parsed->positional[0]);
   uint32_t width = 1200;
   uint32_t laneHeight = 140;
-  if (auto text = parsed->Value("width")) {
-    width =
-        static_cast<uint32_t>(ParseUnsigned(*text, "--width", 16, WaveformColumns::kMaxColumns));
-  }
-  if (auto text = parsed->Value("lane-height")) {
-    laneHeight = static_cast<uint32_t>(ParseUnsigned(*text, "--lane-height", 16, 4096));
-  }
+  ParseSize(*parsed, width, laneHeight);
   const std::filesystem::path outputPath = OutputPath(*parsed);
   const std::filesystem::path pluginPath = PluginPath(*parsed);
   const bool png = LowercaseExtension(outputPath) == ".png";
