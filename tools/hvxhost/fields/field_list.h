@@ -1,6 +1,7 @@
-// A file's facts as one list of fields, each said once with both its looks:
-// its key and value in the JSON look, its lines in the text look. The
-// formatters below make one look of a list, as a writer of ffprobe's does.
+// A file's facts as one list of fields, each said once with all its looks:
+// its key and value in the JSON look, its lines in the text look, its column
+// and cell in the CSV look. The formatters below make one look of a list, as
+// a writer of ffprobe's does.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -16,18 +17,29 @@ struct Field {
   std::string key;                 // empty: a text line only, or an object merged in
   nlohmann::ordered_json value;    // the JSON look
   std::vector<std::string> lines;  // the text look, each line whole; none: JSON only
+  std::string column;              // the CSV look's heading; empty: not in CSV
+  std::string cell;                // the CSV look, unquoted
 };
 
 class FieldList {
  public:
   // One fact in both looks.
   void Add(std::string key, nlohmann::ordered_json value, std::vector<std::string> lines = {}) {
-    fields_.push_back({std::move(key), std::move(value), std::move(lines)});
+    fields_.push_back({std::move(key), std::move(value), std::move(lines), "", ""});
+  }
+  // One fact in the JSON and CSV looks; an empty key with an object merges
+  // it, with any other value leaves the fact out of JSON.
+  void Add(std::string key, nlohmann::ordered_json value, std::string column, std::string cell) {
+    fields_.push_back({std::move(key), std::move(value), {}, std::move(column), std::move(cell)});
   }
   // Lines of the text look that no key holds (a heading, a table's head).
-  void Text(std::vector<std::string> lines) { fields_.push_back({"", nullptr, std::move(lines)}); }
+  void Text(std::vector<std::string> lines) {
+    fields_.push_back({"", nullptr, std::move(lines), "", ""});
+  }
   // Keys written together (a name and its bytes, as PutName writes them).
-  void Merge(nlohmann::ordered_json object) { fields_.push_back({"", std::move(object), {}}); }
+  void Merge(nlohmann::ordered_json object) {
+    fields_.push_back({"", std::move(object), {}, "", ""});
+  }
   const std::vector<Field>& fields() const { return fields_; }
 
  private:
@@ -38,6 +50,14 @@ class FieldList {
 void WriteText(std::ostream& out, const FieldList& list);
 // The JSON look: one object of every key in order.
 nlohmann::ordered_json ToJson(const FieldList& list);
+
+// The CSV look, as RFC 4180 has it: the headings of a list's columns, and
+// the cells of one list as a record, each ending in CR LF.
+void WriteCsvHeading(std::ostream& out, const FieldList& list);
+void WriteCsvRecord(std::ostream& out, const FieldList& list);
+// A CSV field: quoted where it holds a separator, a quote or a control
+// character.
+std::string Csv(const std::string& text);
 
 // A row of the text look's two columns: "  file size    120090 bytes".
 std::string Row(std::string_view label, std::string_view text);

@@ -36,22 +36,6 @@ std::string CompressionKey(const ScanRecord& record) {
   return record.format == "AIFF" ? "AIFF" : "";
 }
 
-// A CSV field as RFC 4180 has it: quoted when it holds a separator, a quote
-// or a line break, and quoted too when it holds another control character,
-// which a reader must not take for the field's end.
-std::string Csv(const std::string& text) {
-  const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
-    return c == ',' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
-  if (plain) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 std::string Plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -163,38 +147,8 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
 }
 
 void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
-  // Records end in CR LF, as RFC 4180 has them.
-  out << "path,verdict,result,result_value,selector,reason,warnings,format,channels,"
-         "channels_delivered_together,sample_rate,frames,frames_present,duration_seconds,"
-         "duration,bits,compression,compression_name,stored_compression_name,sample_type,verify,"
-         "header_warnings\r\n";
-  for (const ScanRecord& record : records) {
-    std::string warnings;
-    for (const std::string& warning : record.warnings) {
-      warnings += (warnings.empty() ? "" : "; ") + warning;
-    }
-    std::string headerWarnings;
-    for (const HeaderWarning& warning : record.headerWarnings) {
-      headerWarnings += (headerWarnings.empty() ? "" : "; ") + warning.text;
-    }
-    const auto duration = record.DurationSeconds();
-    char seconds[48] = "";
-    if (duration) std::snprintf(seconds, sizeof seconds, "%.6f", *duration);
-    out << Csv(Utf8Text(record.path)) << "," << VerdictName(record.verdict) << ","
-        << (record.result ? DescribeResult(*record.result) : "") << "," << Or(record.result, "")
-        << "," << record.selector << "," << Csv(record.reason) << "," << Csv(warnings) << ","
-        << record.format << "," << Or(record.channels, "") << ","
-        << Or(record.deliveredTogether, "") << ","
-        << (record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "") << ","
-        << Or(record.frames, "") << "," << Or(record.framesPresent, "") << "," << seconds << ","
-        << (duration ? ClockTime(*duration) : "") << "," << Or(record.bits, "") << ","
-        << Csv(record.compression) << "," << Csv(record.compressionName) << ","
-        << Csv(record.storedCompressionName) << "," << record.sampleType << ","
-        << (!record.identical   ? ""
-            : *record.identical ? "identical"
-                                : Csv(record.verifyText))
-        << "," << Csv(headerWarnings) << "\r\n";
-  }
+  WriteCsvHeading(out, RecordFields(ScanRecord{}));
+  for (const ScanRecord& record : records) WriteCsvRecord(out, RecordFields(record));
 }
 
 nlohmann::ordered_json SummaryJson(const ScanSummary& summary) {

@@ -12,6 +12,7 @@
 #include "tools/hvxhost/verify/compare.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace hvxhost {
 
@@ -32,11 +33,6 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
     record.compressionName = aiff::CompressionName(type);
     record.storedCompressionName = Utf8Text(header.storedCompressionName);
   }
-}
-
-template <typename T>
-void Put(nlohmann::ordered_json& json, const char* key, const std::optional<T>& value) {
-  json[key] = value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
 }
 
 template <typename T>
@@ -105,36 +101,65 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   return record;
 }
 
-nlohmann::ordered_json ToJson(const ScanRecord& record) {
-  nlohmann::ordered_json json;
-  PutName(json, "path", record.path);
-  json["verdict"] = VerdictName(record.verdict);
-  json["result"] = record.result ? nlohmann::ordered_json(DescribeResult(*record.result))
-                                 : nlohmann::ordered_json(nullptr);
-  Put(json, "resultValue", record.result);
-  json["selector"] = record.selector;
-  json["reason"] = record.reason;
-  json["warnings"] = record.warnings;
-  json["headerWarnings"] = ToJson(record.headerWarnings);
-  json["id3"] = record.id3 ? ToJson(*record.id3) : nlohmann::ordered_json(nullptr);
-  json["format"] = record.format;
-  Put(json, "channels", record.channels);
-  Put(json, "channelsDeliveredTogether", record.deliveredTogether);
-  Put(json, "sampleRate", record.sampleRate);
-  Put(json, "frames", record.frames);
-  Put(json, "framesPresent", record.framesPresent);
-  Put(json, "durationSeconds", record.DurationSeconds());
-  json["duration"] = record.DurationSeconds() ? ClockTime(*record.DurationSeconds()) : "";
-  Put(json, "bits", record.bits);
-  json["compression"] = record.compression;
-  json["compressionName"] = record.compressionName;
-  json["storedCompressionName"] = record.storedCompressionName;
-  json["sampleType"] = record.sampleType;
-  if (record.identical) {
-    json["verify"] = {{"identical", *record.identical}, {"text", record.verifyText}};
-  }
-  return json;
+FieldList RecordFields(const ScanRecord& record) {
+  using Json = nlohmann::ordered_json;
+  FieldList list;
+  const auto optional = [&](const char* key, const char* column, const auto& value) {
+    list.Add(key, value ? Json(*value) : Json(nullptr), column,
+             value ? std::to_string(*value) : std::string());
+  };
+  const auto text = [&](const char* key, const char* column, const std::string& value) {
+    list.Add(key, value, column, value);
+  };
+  const auto joined = [](const auto& items, const auto& textOf) {
+    std::string all;
+    for (const auto& item : items) all += (all.empty() ? "" : "; ") + textOf(item);
+    return all;
+  };
+  Json path;
+  PutName(path, "path", record.path);
+  list.Add("", path, "path", Utf8Text(record.path));
+  text("verdict", "verdict", VerdictName(record.verdict));
+  list.Add("result", record.result ? Json(DescribeResult(*record.result)) : Json(nullptr), "result",
+           record.result ? DescribeResult(*record.result) : "");
+  optional("resultValue", "result_value", record.result);
+  text("selector", "selector", record.selector);
+  text("reason", "reason", record.reason);
+  list.Add("warnings", record.warnings, "warnings",
+           joined(record.warnings, [](const std::string& w) { return w; }));
+  text("format", "format", record.format);
+  optional("channels", "channels", record.channels);
+  optional("channelsDeliveredTogether", "channels_delivered_together", record.deliveredTogether);
+  list.Add("sampleRate", record.sampleRate ? Json(*record.sampleRate) : Json(nullptr),
+           "sample_rate",
+           record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "");
+  optional("frames", "frames", record.frames);
+  optional("framesPresent", "frames_present", record.framesPresent);
+  const auto duration = record.DurationSeconds();
+  char seconds[48] = "";
+  if (duration) std::snprintf(seconds, sizeof seconds, "%.6f", *duration);
+  list.Add("durationSeconds", duration ? Json(*duration) : Json(nullptr), "duration_seconds",
+           seconds);
+  text("duration", "duration", duration ? ClockTime(*duration) : "");
+  optional("bits", "bits", record.bits);
+  text("compression", "compression", record.compression);
+  text("compressionName", "compression_name", record.compressionName);
+  text("storedCompressionName", "stored_compression_name", record.storedCompressionName);
+  text("sampleType", "sample_type", record.sampleType);
+  list.Add(record.identical ? "verify" : "",
+           record.identical ? Json{{"identical", *record.identical}, {"text", record.verifyText}}
+                            : Json(nullptr),
+           "verify",
+           !record.identical   ? ""
+           : *record.identical ? "identical"
+                               : record.verifyText);
+  list.Add("headerWarnings", ToJson(record.headerWarnings), "header_warnings",
+           joined(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
+  list.Add("id3", record.id3 ? ToJson(*record.id3) : Json(nullptr));
+  return list;
 }
+
+nlohmann::ordered_json ToJson(const ScanRecord& record) { return ToJson(RecordFields(record)); }
 
 ScanRecord RecordFromJson(const nlohmann::json& json) {
   ScanRecord record;

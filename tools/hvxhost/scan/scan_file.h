@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/fields/field_list.h"
 #include "tools/hvxhost/file/header_survey.h"
 #include "tools/hvxhost/host_view/plugin_session.h"
 #include "tools/hvxhost/host_view/verdict.h"
@@ -45,6 +46,8 @@ struct ScanRecord {
   std::optional<double> DurationSeconds() const;
 };
 
+// Each fact of a record once, for its JSON and CSV looks.
+FieldList RecordFields(const ScanRecord& record);
 nlohmann::ordered_json ToJson(const ScanRecord& record);
 ScanRecord RecordFromJson(const nlohmann::json& json);
 
