@@ -22,7 +22,6 @@ constexpr const char* kKindNames[kWarningKinds] = {
 // MARK chunks of real files hold a few hundred markers at most.
 constexpr uint32_t kMaxMarkBytes = 65536;
 
-std::string Quoted(uint32_t id) { return "'" + Printable(FourCharCode(id)) + "'"; }
 std::string Figure(uint64_t value) { return std::to_string(value); }
 
 uint32_t Swapped(uint32_t value) {
@@ -81,7 +80,7 @@ void FormWarnings(HeaderSurvey& survey) {
 void ChunkWarnings(HeaderSurvey& survey) {
   bool missedTold = false;
   for (const SurveyChunk& chunk : survey.chunks) {
-    const std::string where = "chunk " + Quoted(chunk.id) + " at " + Figure(chunk.offset);
+    const std::string where = "chunk " + QuotedCode(chunk.id) + " at " + Figure(chunk.offset);
     if (chunk.padMissing) {
       std::string text = where + " holds " + Figure(chunk.ckSize) +
                          " bytes, an odd count, and no pad byte follows";
@@ -92,7 +91,7 @@ void ChunkWarnings(HeaderSurvey& survey) {
         // The chunks it misses are named once, at the first step too far.
         missedTold = true;
         text += "; the host's walk steps one byte too far there and misses";
-        for (uint32_t id : missed) text += " " + Quoted(id);
+        for (uint32_t id : missed) text += " " + QuotedCode(id);
       }
       Warn(survey, WarningKind::PadByte, text);
     }
@@ -133,7 +132,7 @@ void ChunkWarnings(HeaderSurvey& survey) {
     }
     if (count > 1) {
       Warn(survey, WarningKind::Duplicate,
-           std::to_string(count) + " " + Quoted(id) + " chunks, at " + offsets +
+           std::to_string(count) + " " + QuotedCode(id) + " chunks, at " + offsets +
                "; the host reads the first");
     }
   }

@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kMark = aiff::FourCC("MARK");
 
-std::string Quoted(uint32_t id) { return "'" + Printable(FourCharCode(id)) + "'"; }
-
-std::string Join(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
-}
-
 // The copy imported through the plug-in, every frame of it.
 std::string ImportCheck(const Plugin& plugin, const fs::path& copy, const MendPlan& plan,
                         uint32_t requestFrames) {
@@ -58,7 +50,7 @@ std::string WarningTexts(const HeaderSurvey& survey) {
   for (const HeaderWarning& warning : survey.warnings) {
     if (warning.kind != WarningKind::SsndOffset) texts.push_back(warning.text);
   }
-  return Join(texts);
+  return Joined(texts);
 }
 
 std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::path& copyPath,
@@ -98,15 +90,15 @@ std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istre
     const SurveyChunk& was = plan.survey.chunks[kept[k]];
     const SurveyChunk& is = made.chunks[k];
     if (was.id != is.id) {
-      return "chunk " + std::to_string(k + 1) + " of the copy is " + Quoted(is.id) + ", not " +
-             Quoted(was.id);
+      return "chunk " + std::to_string(k + 1) + " of the copy is " + QuotedCode(is.id) + ", not " +
+             QuotedCode(was.id);
     }
     // COMM and SSND are what the mend rewrites; the import checks them.
     if (kept[k] == *plan.survey.comm || kept[k] == *plan.survey.ssnd) continue;
     if (was.id == kMark && plan.clampMarkers) continue;
     if (is.ckSize != was.held ||
         !SameBytes(source, was.dataStart(), copy, is.dataStart(), was.held)) {
-      return "chunk " + Quoted(was.id) + " at " + std::to_string(was.offset) +
+      return "chunk " + QuotedCode(was.id) + " at " + std::to_string(was.offset) +
              " is not the same in the copy";
     }
   }

@@ -18,14 +18,6 @@ namespace {
 
 constexpr uint32_t kMark = FourCC("MARK");
 
-std::string Quoted(uint32_t id) { return "'" + Printable(FourCharCode(id)) + "'"; }
-
-std::string Join(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
-}
-
 void Step(MendPlan& plan, std::string kind, std::string detail) {
   plan.steps.push_back({std::move(kind), std::move(detail)});
 }
@@ -71,12 +63,12 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
                   "(--lossy-fl64-to-fl32 narrows it)";
     return false;
   }
-  const std::string type = Quoted(comm.compressionType);
+  const std::string type = QuotedCode(comm.compressionType);
   if (sound->mend != SoundMend::None) {
     Step(plan, type + " " + SoundMendName(sound->mend),
          type + " " + SoundMendName(sound->mend) +
              (sound->compressionType != comm.compressionType
-                  ? ", stored as " + Quoted(sound->compressionType)
+                  ? ", stored as " + QuotedCode(sound->compressionType)
                   : std::string()));
   }
   plan.packets = survey.soundBytes / sound->source.packetBytes;
@@ -110,14 +102,14 @@ bool PlanChunks(std::istream& source, MendPlan& plan) {
   std::vector<std::string> cut;
   for (size_t i = 0; i < survey.chunks.size(); ++i) {
     const SurveyChunk& chunk = survey.chunks[i];
-    const std::string where = Quoted(chunk.id) + " at " + std::to_string(chunk.offset);
+    const std::string where = QuotedCode(chunk.id) + " at " + std::to_string(chunk.offset);
     if ((chunk.id == aiff::kComm && i != *survey.comm) ||
         (chunk.id == aiff::kSsnd && i != *survey.ssnd)) {
       const SurveyChunk& first =
           survey.chunks[chunk.id == aiff::kComm ? *survey.comm : *survey.ssnd];
       if (chunk.held != first.held ||
           !SameBytes(source, chunk.dataStart(), source, first.dataStart(), chunk.held)) {
-        plan.cannot = "two " + Quoted(chunk.id) + " chunks that disagree, at " +
+        plan.cannot = "two " + QuotedCode(chunk.id) + " chunks that disagree, at " +
                       std::to_string(first.offset) + " and " + std::to_string(chunk.offset) +
                       ": the host reads the first, libsndfile the last, and which is right "
                       "cannot be told";
@@ -135,8 +127,8 @@ bool PlanChunks(std::istream& source, MendPlan& plan) {
       cut.push_back(where + " to the " + std::to_string(chunk.held) + " bytes the file holds");
     }
   }
-  if (!pads.empty()) Step(plan, "pad bytes", "pad byte added after " + Join(pads));
-  if (!cut.empty()) Step(plan, "chunk sizes", "size of " + Join(cut));
+  if (!pads.empty()) Step(plan, "pad bytes", "pad byte added after " + Joined(pads));
+  if (!cut.empty()) Step(plan, "chunk sizes", "size of " + Joined(cut));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "host/result.h"
 #include "host/sample_type.h"
 #include "host/selector.h"
+#include "tools/hvxhost/text/path_text.h"
 
 #include <charconv>
 #include <cstdio>
@@ -93,6 +94,17 @@ std::string ClockTime(double seconds) {
 
 std::string Counted(uint64_t count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::string QuotedCode(uint32_t code) { return "'" + Printable(FourCharCode(code)) + "'"; }
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
 }
 
 }  // namespace hvxhost

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hvxhost {
 
@@ -18,6 +20,11 @@ std::string DescribeResult(int32_t result);
 std::string ShortNumber(float value);
 // Four characters of a type code, most significant byte first: "AIFF".
 std::string FourCharCode(uint32_t code);
+// A chunk's identifier as the reports quote it: "'COMM'", unprintable
+// characters shown as such.
+std::string QuotedCode(uint32_t code);
+// "a, b, c".
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator = ", ");
 // A duration as hh:mm:ss.mmm, rounded to the millisecond: "00:04:43.403".
 std::string ClockTime(double seconds);
 // "1 channel", "2 channels".
