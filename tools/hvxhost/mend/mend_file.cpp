@@ -30,17 +30,15 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   if (destination != source) rules.inputs = {source};
   OutputFile output(destination, rules);
   const fs::path copyPath = output.WriterPath();
-  {
-    std::ofstream copy(copyPath, std::ios::binary | std::ios::trunc);
-    errno = 0;
-    WriteMend(in, plan, copy);
-    copy.close();
-    if (!copy) {
-      throw Failure(ShowPath(destination) + ": cannot write" +
-                    (errno != 0 ? ": " + std::generic_category().message(errno) : ""));
-    }
+  // The copy is opened once, written, and read back through the same stream.
+  std::fstream copy(copyPath, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+  errno = 0;
+  WriteMend(in, plan, copy);
+  copy.flush();
+  if (!copy) {
+    throw Failure(ShowPath(destination) + ": cannot write" +
+                  (errno != 0 ? ": " + std::generic_category().message(errno) : ""));
   }
-  std::ifstream copy(copyPath, std::ios::binary);
   // The copy is surveyed once, for both of its checks.
   const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath));
   const std::string chunks = CompareChunks(in, plan, copy, made);
@@ -55,8 +53,10 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     throw Failure(without != text ? "the copy: " + without : text);
   }
   // Windows renames no file that is open, the source included.
+  copy.clear();
   copy.close();
   in.close();
+  if (!copy) throw Failure(ShowPath(destination) + ": cannot write");
   output.Commit();
   return check;
 }
