@@ -112,6 +112,18 @@ TEST(HeaderSurvey, EachShapeOfHeaderAsBothWalksFindIt) {
        {"COMM", "SSND"},
        {"COMM", "SSND"},
        {"past-end", "frames"}},
+      {"a file cut short inside its sound data",
+       [] {
+         Bytes whole = AiffBuilder()
+                           .Chunk("COMM", CommData(1, 8, 16, 8000))
+                           .Chunk("SSND", SsndData(Bytes(16, 1)))
+                           .Build();
+         whole.resize(whole.size() - 8);
+         return whole;
+       }(),
+       {"COMM", "SSND"},
+       {"COMM", "SSND"},
+       {"cut-short", "frames"}},
       {"two COMM chunks",
        AiffBuilder().Chunk("COMM", Comm()).Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build(),
        {"COMM", "COMM", "SSND"},

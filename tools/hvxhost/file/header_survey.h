@@ -26,6 +26,7 @@ namespace hvxhost {
 enum class WarningKind {
   Frames,       // the frame count against the sound data
   FormSize,     // the FORM size against the file
+  CutShort,     // the file ends inside its last chunk, which the FORM size counts
   AfterForm,    // bytes after a FORM chunk whose size is right
   ByteSwapped,  // sizes stored little-endian
   PadByte,      // an odd chunk without its pad byte
@@ -38,8 +39,8 @@ enum class WarningKind {
   Markers,      // markers past the last frame
   Trailing,     // bytes that are no chunk, where the walks end
 };
-inline constexpr int kWarningKinds = 13;
-// "frames", "form-size", "after-form", ...
+inline constexpr int kWarningKinds = 14;
+// "frames", "form-size", "cut-short", ...
 const char* WarningKindName(WarningKind kind);
 // The kind of that name; none for a name that is none.
 std::optional<WarningKind> WarningKindNamed(std::string_view name);
@@ -71,6 +72,7 @@ struct HeaderSurvey {
   std::optional<uint64_t> trailingAt;    // bytes that are no chunk, where the walk stopped
   uint64_t afterForm = 0;                // bytes after a FORM chunk whose size is right
   bool byteSwapped = false;              // the sizes are stored little-endian
+  bool cutShort = false;                 // the file ends inside its last chunk
   std::vector<HeaderWarning> warnings;
 };
 

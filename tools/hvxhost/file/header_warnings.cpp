@@ -16,8 +16,8 @@ namespace {
 using aiff::FourCC;
 
 constexpr const char* kKindNames[kWarningKinds] = {
-    "frames",   "form-size", "after-form",  "byte-swapped", "pad-byte", "past-end", "wraps",
-    "zero-run", "gap",       "ssnd-offset", "duplicate",    "markers",  "trailing"};
+    "frames", "form-size", "cut-short", "after-form",  "byte-swapped", "pad-byte", "past-end",
+    "wraps",  "zero-run",  "gap",       "ssnd-offset", "duplicate",    "markers",  "trailing"};
 
 // MARK chunks of real files hold a few hundred markers at most.
 constexpr uint32_t kMaxMarkBytes = 65536;
@@ -72,6 +72,22 @@ void FormWarnings(HeaderSurvey& survey) {
              Figure(formEnd) + "; the host's walk reads on into them");
     return;
   }
+  // Cut short: the last chunk and the FORM size both reach past the end,
+  // to the same byte; one fact, told once.
+  if (!survey.chunks.empty()) {
+    const SurveyChunk& last = survey.chunks.back();
+    const uint64_t claimedEnd = last.dataStart() + last.ckSize;
+    if (formEnd > size && last.held < last.ckSize && !last.wrapsTo &&
+        (formEnd == claimedEnd || formEnd == claimedEnd + (last.ckSize & 1u))) {
+      survey.cutShort = true;
+      Warn(survey, WarningKind::CutShort,
+           "the file ends " + Figure(formEnd - size) +
+               " bytes before its FORM chunk does, inside chunk " + QuotedCode(last.id) + " at " +
+               Figure(last.offset) + ", which holds " + Figure(last.held) + " of its " +
+               Figure(last.ckSize) + " bytes");
+      return;
+    }
+  }
   Warn(survey, WarningKind::FormSize,
        "FORM size " + Figure(survey.formSize) + ", should be " + Figure(size - 8) + " (a file of " +
            Figure(size) + " bytes); the host walks to the end of the file and does not read it");
@@ -100,7 +116,7 @@ void ChunkWarnings(HeaderSurvey& survey) {
            where + " claims " + Figure(chunk.ckSize) +
                " bytes, which wrap the host's 32-bit offsets: its walk goes on at " +
                Figure(*chunk.wrapsTo));
-    } else if (chunk.held < chunk.ckSize) {
+    } else if (chunk.held < chunk.ckSize && !(survey.cutShort && &chunk == &survey.chunks.back())) {
       Warn(survey, WarningKind::PastEnd,
            where + " claims " + Figure(chunk.ckSize) + " bytes, the file ends " +
                Figure(chunk.held) + " bytes after its header");
