@@ -68,8 +68,10 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   const std::filesystem::path path = PathFromArgument(argument);
   const FileSurvey survey = SurveyFile(path);
   report.header = survey.header;
-  report.judgement =
-      Judge(report.header, report.header.opened ? ReadAsHost(plugin, path) : HostReading{});
+  // The verdict's session is read on for the levels where it read well.
+  std::unique_ptr<ImportedFile> session;
+  report.judgement = Judge(report.header, report.header.opened ? ReadAsHost(plugin, path, session)
+                                                               : HostReading{});
   if (report.header.opened) {
     report.fileSize = survey.fileSize;
     report.headerWarnings = survey.bytes.warnings;
@@ -78,7 +80,7 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   }
   try {
     try {
-      EveryChannel file(plugin, path, report.header);
+      EveryChannel file(plugin, path, report.header, std::move(session));
       report.info = file.info();
       report.deliveredTogether = file.deliveredTogether();
       report.imported = true;

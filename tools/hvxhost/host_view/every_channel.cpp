@@ -16,9 +16,18 @@ constexpr uint32_t kMaxBufferedSamples = 1u << 22;
 }  // namespace
 
 EveryChannel::EveryChannel(const Plugin& plugin, const std::filesystem::path& path,
-                           const FileHeader& header) {
-  files_.push_back(std::make_unique<ImportedFile>(plugin, path));
-  info_ = files_[0]->GetFileInfo();
+                           const FileHeader& header)
+    : EveryChannel(plugin, path, header, nullptr) {}
+
+EveryChannel::EveryChannel(const Plugin& plugin, const std::filesystem::path& path,
+                           const FileHeader& header, std::unique_ptr<ImportedFile> opened) {
+  if (opened) {
+    info_ = opened->info();
+    files_.push_back(std::move(opened));
+  } else {
+    files_.push_back(std::make_unique<ImportedFile>(plugin, path));
+    info_ = files_[0]->GetFileInfo();
+  }
   together_ = info_.channels;
   const auto stored = static_cast<uint32_t>(std::max<int16_t>(header.channels, 0));
   if (stored <= together_ || stored <= 2) return;

@@ -25,6 +25,10 @@ class EveryChannel {
   // `header` gives the file's stored channel count. Throws a Failure naming
   // what the plug-in answered.
   EveryChannel(const Plugin& plugin, const std::filesystem::path& path, const FileHeader& header);
+  // The same on a session already open and told its GetFileInfo (none: one
+  // is opened).
+  EveryChannel(const Plugin& plugin, const std::filesystem::path& path, const FileHeader& header,
+               std::unique_ptr<ImportedFile> opened);
 
   // GetFileInfo's answer for all channels together, its channel count that of
   // every channel read.

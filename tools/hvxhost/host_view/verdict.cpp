@@ -31,9 +31,16 @@ Verdict VerdictNamed(std::string_view name) {
 }
 
 HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) {
+  std::unique_ptr<ImportedFile> session;
+  return ReadAsHost(plugin, path, session);
+}
+
+HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
+                       std::unique_ptr<ImportedFile>& session) {
   HostReading reading;
   try {
-    ImportedFile file(plugin, path);
+    auto opened = std::make_unique<ImportedFile>(plugin, path);
+    ImportedFile& file = *opened;
     try {
       reading.info = file.GetFileInfo();
     } catch (const CallFailure&) {
@@ -47,6 +54,7 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) 
     const auto first = static_cast<uint32_t>(std::min<uint64_t>(frames, kProbeFrames));
     if (first > 0) file.ImportAudio(0, first, buffers.pointers());
     if (frames > first) file.ImportAudio(static_cast<int64_t>(frames - 1), 1, buffers.pointers());
+    session = std::move(opened);
   } catch (const CallFailure& failure) {
     reading.result = failure.result;
     reading.selector = SelectorName(failure.selector);
