@@ -1,6 +1,6 @@
-// A file's bytes read by offset, as hvxhost's header readers take them: the
-// chunk walk's source, and the reads of chunk data. Reads never pass the
-// length the file had when it was looked at.
+// A file's bytes read by offset, as the survey takes them: the walks'
+// source, and the reads of chunk data. Reads never pass the length the file
+// had when it was looked at.
 #pragma once
 
 #include <algorithm>

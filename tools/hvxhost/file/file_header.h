@@ -1,8 +1,9 @@
-// What hvxhost reads of a file's header itself, for the facts the plug-in
-// does not report: the stored channel count, the compression type and how
-// many frames the sound data really holds; and, when a file cannot be read,
-// the reason in plain words. The file is only read, with a bounded number of
-// reads, and any bytes are safe. The plug-in still decides what is imported.
+// The host's view of a file's header, for the facts the plug-in does not
+// report: the stored channel count, the compression type and how many frames
+// the sound data really holds; and, when a file cannot be read, the reason in
+// plain words. It is taken from the survey's walk by the plug-in's own rule,
+// so the first COMM and SSND are the ones the plug-in reads. The plug-in
+// still decides what is imported.
 #pragma once
 
 #include "aiff/comm_chunk.h"
