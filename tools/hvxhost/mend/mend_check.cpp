@@ -53,12 +53,17 @@ std::string WarningTexts(const HeaderSurvey& survey) {
   return Joined(texts);
 }
 
+bool CopiedSoundBytes(const fs::path& source, std::istream& in, const MendPlan& plan,
+                      std::istream& copy, const HeaderSurvey& made) {
+  return VerifyAvailable() && !LibsndfileReads(source.string()) &&
+         SameSoundBytes(in, plan, copy, made);
+}
+
 std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::path& copyPath,
-                       const MendPlan& plan, std::istream& in, std::istream& copy,
-                       const HeaderSurvey& made, uint32_t requestFrames) {
+                       const MendPlan& plan, bool copiedSoundBytes, uint32_t requestFrames) {
   if (!VerifyAvailable()) return ImportCheck(plugin, copyPath, plan, requestFrames);
   bool same = false;
-  if (LibsndfileReads(source.string()) || !SameSoundBytes(in, plan, copy, made)) {
+  if (!copiedSoundBytes) {
     const std::string check =
         VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same, source.string());
     if (!same) throw Failure("the copy differs from libsndfile's reading of the source: " + check);

@@ -24,10 +24,16 @@ std::string WarningTexts(const HeaderSurvey& survey);
 std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istream& copy,
                           const HeaderSurvey& made);
 
-// How the copy's samples were checked; a Failure where they differ.
+// Whether libsndfile loses its way in the source's header while the copy's
+// sound data is the source's byte for byte: then libsndfile's reading of the
+// copy is compared with the plug-in's. Read while the copy is open.
+bool CopiedSoundBytes(const std::filesystem::path& source, std::istream& in, const MendPlan& plan,
+                      std::istream& copy, const HeaderSurvey& made);
+
+// How the copy's samples were checked, with the copy closed, since the
+// plug-in opens it; a Failure where they differ.
 std::string CheckSound(const Plugin& plugin, const std::filesystem::path& source,
                        const std::filesystem::path& copyPath, const MendPlan& plan,
-                       std::istream& in, std::istream& copy, const HeaderSurvey& made,
-                       uint32_t requestFrames);
+                       bool copiedSoundBytes, uint32_t requestFrames);
 
 }  // namespace hvxhost

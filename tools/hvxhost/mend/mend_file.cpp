@@ -43,9 +43,14 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath));
   const std::string chunks = CompareChunks(in, plan, copy, made);
   if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
+  const bool copiedSoundBytes = CopiedSoundBytes(source, in, plan, copy, made);
+  // Windows opens no file for the plug-in that is still open for writing.
+  copy.clear();
+  copy.close();
+  if (!copy) throw Failure(ShowPath(destination) + ": cannot write");
   std::string check;
   try {
-    check = CheckSound(plugin, source, copyPath, plan, in, copy, made, options.requestFrames);
+    check = CheckSound(plugin, source, copyPath, plan, copiedSoundBytes, options.requestFrames);
   } catch (const Failure& failure) {
     // The copy is named as such, not by its temporary name.
     const std::string text = failure.what();
@@ -53,10 +58,7 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     throw Failure(without != text ? "the copy: " + without : text);
   }
   // Windows renames no file that is open, the source included.
-  copy.clear();
-  copy.close();
   in.close();
-  if (!copy) throw Failure(ShowPath(destination) + ": cannot write");
   output.Commit();
   return check;
 }
