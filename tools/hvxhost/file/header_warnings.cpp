@@ -19,9 +19,6 @@ constexpr const char* kKindNames[kWarningKinds] = {
     "frames", "form-size", "cut-short", "after-form",  "byte-swapped", "pad-byte", "past-end",
     "wraps",  "zero-run",  "gap",       "ssnd-offset", "duplicate",    "markers",  "trailing"};
 
-// MARK chunks of real files hold a few hundred markers at most.
-constexpr uint32_t kMaxMarkBytes = 65536;
-
 std::string Figure(uint64_t value) { return std::to_string(value); }
 
 uint32_t Swapped(uint32_t value) {

@@ -20,6 +20,10 @@ constexpr size_t kPosition = 2;  // u32
 constexpr size_t kName = 6;      // its count byte, then the text
 }  // namespace mark
 
+// MARK chunks of real files hold a few hundred markers at most: no more of
+// one is read, and markers beyond it are not walked.
+inline constexpr uint32_t kMaxMarkBytes = 65536;
+
 // One marker as the data holds it: where it starts in the data, and its
 // name cut to the bytes the data has.
 struct StoredMarker {

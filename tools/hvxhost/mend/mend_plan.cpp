@@ -138,7 +138,8 @@ void PlanHeader(std::istream& source, MendPlan& plan) {
   for (size_t i = 0; i < survey.chunks.size(); ++i) {
     const SurveyChunk& chunk = survey.chunks[i];
     if (chunk.id != kMark || Skipped(plan, i)) continue;
-    Bytes data = ReadBytes(source, chunk.dataStart(), chunk.held);
+    Bytes data =
+        ReadBytes(source, chunk.dataStart(), std::min<uint64_t>(chunk.held, kMaxMarkBytes));
     if (const int moved = ClampMarkers(data, plan.frames); moved > 0) {
       plan.clampMarkers = true;
       Step(plan, "markers",

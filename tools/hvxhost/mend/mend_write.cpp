@@ -2,6 +2,7 @@
 
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
+#include "tools/hvxhost/file/markers.h"
 
 #include <algorithm>
 
@@ -80,9 +81,12 @@ void WriteMend(std::istream& source, const MendPlan& plan, std::ostream& out) {
     } else {
       WriteHeader(out, chunk.id, static_cast<uint32_t>(chunk.held));
       if (chunk.id == kMark && plan.clampMarkers) {
-        Bytes data = ReadBytes(source, chunk.dataStart(), chunk.held);
+        // The markers as far as they are walked, the rest as it is.
+        Bytes data =
+            ReadBytes(source, chunk.dataStart(), std::min<uint64_t>(chunk.held, kMaxMarkBytes));
         ClampMarkers(data, plan.frames);
         Write(out, data);
+        CopyBytes(source, chunk.dataStart() + data.size(), chunk.held - data.size(), out);
       } else {
         CopyBytes(source, chunk.dataStart(), chunk.held, out);
       }
