@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace hvxhost {
@@ -470,21 +471,33 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       record.reason = scan.reason;
       return record;
     }
-    const ReadableFile checked(source);
-    if (!checked.problem().empty()) throw Failure(checked.problem());
-    std::ifstream in(checked.reach(), std::ios::binary);
-    const uint64_t size = checked.size();
+    // Held open to the commit, but not past it: Windows renames nothing over
+    // an open file.
+    std::optional<ReadableFile> checked(std::in_place, source);
+    if (!checked->problem().empty()) throw Failure(checked->problem());
+    std::ifstream in(checked->reach(), std::ios::binary);
+    const uint64_t size = checked->size();
     if (!in) throw Failure("cannot be read");
+    const std::optional<SourceState> read = StateOf(checked->reach());
     const HeaderSurvey survey = SurveyHeader(in, size);
     for (const HeaderWarning& warning : survey.warnings) record.warnings.push_back(warning.text);
     const MendPlan plan = PlanMend(survey, in, options);
     if (!plan.cannot.empty() || plan.steps.empty()) {
       const bool imports = scan.verdict == Verdict::Imports && plan.cannot.empty();
       record.verdict = imports ? MendVerdict::Clean : MendVerdict::Cannot;
-      record.reason = !plan.cannot.empty() ? plan.cannot : imports ? "" : scan.reason;
+      // What a file that is no AIFF is, as scan says it.
+      record.reason = !plan.cannot.empty() && survey.aiff ? plan.cannot
+                      : imports                           ? ""
+                                                          : scan.reason;
       return record;
     }
     record.steps = plan.steps;
+    if (const std::string refused = DestinationProblem(source, destination, options.destination);
+        !refused.empty()) {
+      record.verdict = MendVerdict::Cannot;
+      record.reason = refused;
+      return record;
+    }
     if (options.dryRun) {
       record.verdict = MendVerdict::Mended;
       record.output = PathText(destination);
@@ -494,6 +507,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
     OutputRules rules;
     rules.force = options.force;
+    rules.noReplace = !options.destination.inPlace && !options.destination.force;
     if (destination != source) rules.inputs = {source};
     OutputFile output(destination, rules);
     const fs::path copyPath = output.WriterPath();
@@ -523,6 +537,9 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     // Windows renames no file that is open, the source included.
     copy.close();
     in.close();
+    checked.reset();
+    PauseForTest(source);
+    if (!read || StateOf(source) != read) throw Failure("changed while it was mended");
     output.Commit();
     record.verdict = MendVerdict::Mended;
     record.output = PathText(destination);

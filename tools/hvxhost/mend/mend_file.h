@@ -7,6 +7,7 @@
 // libsndfile's reading of the source where the build has libsndfile.
 #pragma once
 
+#include "tools/hvxhost/mend/destination.h"
 #include "tools/hvxhost/reading/audio_stream.h"
 #include "tools/hvxhost/reading/header_survey.h"
 #include "tools/hvxhost/reading/stored_formats.h"
@@ -27,6 +28,7 @@ struct MendOptions {
   bool allowLossy = false;  // fl64 to fl32
   bool dryRun = false;
   bool force = false;  // replace read-only destinations
+  DestinationRules destination;
   uint32_t requestFrames = kDefaultRequestFrames;
 };
 
