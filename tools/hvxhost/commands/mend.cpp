@@ -82,7 +82,8 @@ std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::opti
   for (const fs::path& root : roots) {
     std::error_code error;
     const bool folder = fs::is_directory(root, error) && !fs::is_symlink(root, error);
-    if (out && folder && IdentityOf(root) && IdentityOf(root) == IdentityOf(*out)) {
+    if (out && fs::is_directory(root, error) && IdentityOf(root) &&
+        IdentityOf(root) == IdentityOf(*out)) {
       throw UsageError(ShowPath(*out) + " is the folder " + ShowPath(root) +
                        " itself; its files are replaced only by --in-place");
     }

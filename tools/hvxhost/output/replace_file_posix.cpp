@@ -83,7 +83,8 @@ std::string KeepAttributes(const char* from, int to) {
       value.resize(static_cast<size_t>(size));
       size = ::getxattr(from, name.c_str(), value.data(), value.size());
     }
-    if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
+    if (size < 0 ||
+        ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
       if (Privileged(name) || Unsupported(errno)) continue;
       return "cannot keep its extended attribute " + name + ": " + Reason(errno);
     }
@@ -99,7 +100,8 @@ std::string KeepAttributes(const char*, int) { return ""; }
 std::string KeepWhatItHad(const char* target, int to) {
   struct stat old {};
   if (::stat(target, &old) != 0) return errno == ENOENT ? "" : "cannot read it: " + Reason(errno);
-  if (::fchown(to, old.st_uid, old.st_gid) != 0) (void)!::fchown(to, static_cast<uid_t>(-1), old.st_gid);
+  if (::fchown(to, old.st_uid, old.st_gid) != 0)
+    (void)!::fchown(to, static_cast<uid_t>(-1), old.st_gid);
   // After the owner: a change of owner clears the set-user-ID bits.
   if (::fchmod(to, old.st_mode & 07777) != 0) {
     return "cannot keep its permissions: " + Reason(errno);

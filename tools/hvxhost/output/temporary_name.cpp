@@ -61,7 +61,8 @@ bool AllDigits(const Native& text) {
 }  // namespace
 
 fs::path TemporaryNameFor(const fs::path& target, const std::string& tag) {
-  return target.parent_path() / (Prefix(target, kTagUnits) + Units(tag.substr(0, kTagUnits).c_str()));
+  return target.parent_path() /
+         (Prefix(target, kTagUnits) + Units(tag.substr(0, kTagUnits).c_str()));
 }
 
 bool IsTemporaryName(const fs::path& path) {
