@@ -136,28 +136,35 @@ TEST(MendSafety, ASourceIsReplacedOnlyInPlace) {
   struct Case {
     std::vector<std::string> args;
     int status;
+    const char* says;
   };
+  const char* kFolder = "is the folder";
+  const char* kItself = "which is the file itself; only --in-place replaces a source";
+  // Another name (a hard link) of a file in S, in a folder the run mends.
+  fs::create_directories(dir / "lib2");
+  fs::create_hard_link(lib / "a.aifc", dir / "lib2" / "x.aifc");
+  WriteToMend(dir / "other" / "a.aifc", 7);
   const std::vector<Case> cases = {
-      {{"S", "-o", "S"}, 2},
-      {{"S", "-o", "S/"}, 2},
-      {{"S", "-o", "./S"}, 2},
-      {{"./S/", "-o", "S"}, 2},
-      {{"S", "-o", "link"}, 2},
-      {{"link", "-o", "S"}, 2},
+      {{"S", "-o", "S"}, 2, kFolder},
+      {{"S", "-o", "S/"}, 2, kFolder},
+      {{"S", "-o", "./S"}, 2, kFolder},
+      {{"./S/", "-o", "S"}, 2, kFolder},
+      {{"S", "-o", "link"}, 2, kFolder},
       // A file named goes to OUTDIR itself: there, it is its own source.
-      {{"S/a.aifc", "-o", "./S"}, 1},
-      {{"link/a.aifc", "-o", "S"}, 1},
+      {{"S/a.aifc", "-o", "./S"}, 1, kItself},
+      {{"link/a.aifc", "-o", "S"}, 1, kItself},
+      {{"link", "-o", "S"}, 2, kFolder},
+      // A copy that would go onto another file the run mends.
+      {{"--dry-run", "other", "lib2", "-o", "S"}, 1, "which is a file this run mends"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"mend", "--force"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = Hvxhost(args, cd);
-    const std::string shown = c.args[0] + " -o " + c.args[2];
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
     EXPECT_EQ(run.status, c.status) << shown << "\n" << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out + run.err, c.status == 2 ? "replaced only by --in-place"
-                                                          : "only --in-place replaces a source"))
-        << shown << "\n"
-        << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out + run.err, c.says)) << shown << "\n" << run.out << run.err;
     EXPECT_EQ(fixtures::ReadFile(lib / "a.aifc"), original) << shown;
     EXPECT_EQ(hvxtest::Listing(lib), (std::vector<std::string>{"a.aifc"})) << shown;
   }
@@ -171,9 +178,9 @@ TEST(MendSafety, ASourceChangedWhileItIsMendedIsNotReplaced) {
     bool inPlace;
     bool renamed;  // a new file renamed over it; else written in place
   };
-  for (const Case c : {Case{"saved over, in place", true, true},
-                       Case{"written to, in place", true, false},
-                       Case{"saved over, to OUTDIR", false, true}}) {
+  for (const Case c :
+       {Case{"saved over, in place", true, true}, Case{"written to, in place", true, false},
+        Case{"saved over, to OUTDIR", false, true}}) {
     fixtures::TempDir dir;
     const fs::path file = dir / "lib" / "take.aifc";
     WriteToMend(file, 1);
@@ -184,8 +191,8 @@ TEST(MendSafety, ASourceChangedWhileItIsMendedIsNotReplaced) {
     } else {
       args.insert(args.end(), {"-o", (dir / "out").string()});
     }
-    auto running =
-        std::async(std::launch::async, [&] { return Hvxhost(args, PauseEnvironment(dir / "pauses")); });
+    auto running = std::async(std::launch::async,
+                              [&] { return Hvxhost(args, PauseEnvironment(dir / "pauses")); });
     const std::vector<fs::path> paused = WaitForPauses(dir / "pauses", 1);
     ASSERT_EQ(paused.size(), 1u) << c.name;
     WriteToMend(dir / "new.aifc", 9);
@@ -208,6 +215,25 @@ TEST(MendSafety, ASourceChangedWhileItIsMendedIsNotReplaced) {
     EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{}) << c.name;
     EXPECT_FALSE(fs::exists(dir / "out" / "take.aifc")) << c.name;
   }
+
+  // A file made where the copy goes, meanwhile: it stays.
+  fixtures::TempDir dir;
+  WriteToMend(dir / "lib" / "take.aifc");
+  fs::create_directories(dir / "pauses");
+  fs::create_directories(dir / "out");
+  auto running = std::async(std::launch::async, [&] {
+    return Hvxhost({"mend", (dir / "lib").string(), "-o", (dir / "out").string()},
+                   PauseEnvironment(dir / "pauses"));
+  });
+  const std::vector<fs::path> paused = WaitForPauses(dir / "pauses", 1);
+  ASSERT_EQ(paused.size(), 1u);
+  fixtures::WriteFile(dir / "out" / "take.aifc", {'m', 'i', 'n', 'e'});
+  fs::remove(paused[0]);
+  const auto run = running.get();
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "has come to exist meanwhile, and is not written over")) << run.out;
+  EXPECT_EQ(fixtures::ReadFile(dir / "out" / "take.aifc"), (Bytes{'m', 'i', 'n', 'e'}));
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
 
 // A user's extended attribute and ACL, the permission bits: the mended file
@@ -226,14 +252,15 @@ TEST(MendSafety, InPlaceKeepsAttributesAndLinks) {
   }
   // An ACL that gives user 4242 read: version 2, then (tag, permissions, id).
   const auto entry = [](uint16_t type, uint16_t perm, uint32_t id) {
-    return Bytes{static_cast<uint8_t>(type),      static_cast<uint8_t>(type >> 8),
-                 static_cast<uint8_t>(perm),      static_cast<uint8_t>(perm >> 8),
-                 static_cast<uint8_t>(id),        static_cast<uint8_t>(id >> 8),
-                 static_cast<uint8_t>(id >> 16),  static_cast<uint8_t>(id >> 24)};
+    return Bytes{static_cast<uint8_t>(type),     static_cast<uint8_t>(type >> 8),
+                 static_cast<uint8_t>(perm),     static_cast<uint8_t>(perm >> 8),
+                 static_cast<uint8_t>(id),       static_cast<uint8_t>(id >> 8),
+                 static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
   };
   Bytes acl = {2, 0, 0, 0};
-  for (const Bytes& e : {entry(0x01, 6, 0xFFFFFFFF), entry(0x02, 4, 4242), entry(0x04, 4, 0xFFFFFFFF),
-                         entry(0x10, 4, 0xFFFFFFFF), entry(0x20, 4, 0xFFFFFFFF)}) {
+  for (const Bytes& e :
+       {entry(0x01, 6, 0xFFFFFFFF), entry(0x02, 4, 4242), entry(0x04, 4, 0xFFFFFFFF),
+        entry(0x10, 4, 0xFFFFFFFF), entry(0x20, 4, 0xFFFFFFFF)}) {
     acl.insert(acl.end(), e.begin(), e.end());
   }
   const bool hasAcl =
@@ -327,8 +354,8 @@ TEST(MendSafety, AWorkerThatDiesLeavesNoCopyBehind) {
   ::kill(std::stoi(paused[0].stem().string()), SIGKILL);
   fs::remove(paused[0]);
   // The others go on unpaused.
-  for (int tries = 0; tries < 3000 && running.wait_for(std::chrono::milliseconds(10)) !=
-                                          std::future_status::ready;
+  for (int tries = 0;
+       tries < 3000 && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
        ++tries) {
     for (const auto& entry : fs::directory_iterator(dir / "pauses")) fs::remove(entry.path());
   }
@@ -349,10 +376,10 @@ TEST(MendSafety, AnInterruptedFolderMendLeavesNothingBehind) {
     int signal;
     bool group;
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true},
-                       Case{SIGTERM, true}}) {
-    const std::string name =
-        std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") + (c.group ? " to the group" : " to the parent");
+  for (const Case c :
+       {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true}, Case{SIGTERM, true}}) {
+    const std::string name = std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                             (c.group ? " to the group" : " to the parent");
     fixtures::TempDir dir;
     for (int i = 0; i < 8; ++i) WriteToMend(dir / "lib" / ("take" + std::to_string(i) + ".aifc"));
     fs::create_directory(dir / "pauses");

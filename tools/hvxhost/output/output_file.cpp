@@ -231,7 +231,7 @@ std::string OutputFile::CannotWrite() const {
 void OutputFile::Commit() {
   if (buffer_ && !buffer_->Close()) throw Failure(CannotWrite());
   if (kind_ == Kind::Replace && !temporary_.empty()) {
-    if (const std::string problem = ReplaceFile(temporary_, target_, !noReplace_);
+    if (const std::string problem = PutInPlace(temporary_, target_, !noReplace_);
         !problem.empty()) {
       throw Failure(ShowPath(destination_) + ": " + problem);
     }

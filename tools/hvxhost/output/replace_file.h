@@ -15,7 +15,7 @@ namespace hvxhost {
 // Moves `finished` to `target`; with `mayReplace` false only where nothing
 // is yet. Empty when done; else the reason ("cannot write: File exists"),
 // and `finished` is left for its owner to remove.
-std::string ReplaceFile(const std::filesystem::path& finished, const std::filesystem::path& target,
-                        bool mayReplace);
+std::string PutInPlace(const std::filesystem::path& finished, const std::filesystem::path& target,
+                       bool mayReplace);
 
 }  // namespace hvxhost

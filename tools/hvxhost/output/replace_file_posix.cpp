@@ -130,7 +130,7 @@ void FlushFolder(const fs::path& file) {
 
 }  // namespace
 
-std::string ReplaceFile(const fs::path& finished, const fs::path& target, bool mayReplace) {
+std::string PutInPlace(const fs::path& finished, const fs::path& target, bool mayReplace) {
   {
     const Descriptor fd(::open(finished.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return "cannot write: " + Reason(errno);

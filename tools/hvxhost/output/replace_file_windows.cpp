@@ -39,7 +39,7 @@ bool Flush(const std::wstring& path) {
 
 }  // namespace
 
-std::string ReplaceFile(const fs::path& finished, const fs::path& target, bool mayReplace) {
+std::string PutInPlace(const fs::path& finished, const fs::path& target, bool mayReplace) {
   const std::wstring from = LongPath(finished);
   const std::wstring to = LongPath(target);
   if (!Flush(from)) return "cannot write: " + Reason(::GetLastError());
