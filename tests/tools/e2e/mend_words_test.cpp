@@ -33,8 +33,9 @@ TEST(MendWords, HelpNamesEveryCodeItMends) {
     fixtures::Bytes chunk = {'C', 'O', 'M', 'M', 0, 0, 0, static_cast<uint8_t>(data.size())};
     chunk.insert(chunk.end(), data.begin(), data.end());
     aiff::CommChunk comm{};
-    ASSERT_EQ(aiff::DecodeComm(aiff::kAifc, chunk.data(), static_cast<uint32_t>(chunk.size()), comm),
-              aiff::CommFault::None)
+    ASSERT_EQ(
+        aiff::DecodeComm(aiff::kAifc, chunk.data(), static_cast<uint32_t>(chunk.size()), comm),
+        aiff::CommFault::None)
         << code;
     const auto plan = hvxhost::PlanSound(aiff::kAifc, comm);
     if (!plan || plan->mend == hvxhost::SoundMend::None) continue;
@@ -57,8 +58,7 @@ TEST(MendWords, QuietListsOnlyWhatWentWrongAndOtherFormatsAreNamed) {
                       {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
   fixtures::WriteFile(dir / "lib" / "flac.aif", {'f', 'L', 'a', 'C', 0, 0, 0, 34});
   fixtures::WriteFile(dir / "lib" / "empty.aif", {});
-  const auto run =
-      Hvxhost({"mend", "-q", (dir / "lib").string(), "-o", (dir / "out").string()});
+  const auto run = Hvxhost({"mend", "-q", (dir / "lib").string(), "-o", (dir / "out").string()});
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_TRUE(Contains(run.out, "wave.aif: not an AIFF file (RIFF/WAVE)")) << run.out;
   EXPECT_TRUE(Contains(run.out, "flac.aif: not an AIFF file (FLAC)")) << run.out;
@@ -66,7 +66,8 @@ TEST(MendWords, QuietListsOnlyWhatWentWrongAndOtherFormatsAreNamed) {
   EXPECT_FALSE(Contains(run.out, "a.aifc")) << run.out;
   EXPECT_TRUE(fs::exists(dir / "out" / "a.aifc"));
   // Nothing failed, and the copy that was made is kept.
-  EXPECT_TRUE(Contains(run.out, "4 files: 1 mended, 0 need nothing, 3 cannot be mended, 0 failed\n"))
+  EXPECT_TRUE(
+      Contains(run.out, "4 files: 1 mended, 0 need nothing, 3 cannot be mended, 0 failed\n"))
       << run.out;
   EXPECT_FALSE(Contains(run.out, "nothing kept")) << run.out;
 }
