@@ -46,14 +46,22 @@ std::string PutInPlace(const fs::path& finished, const fs::path& target, bool ma
   // ReplaceFileW gives the new file the old one's attributes, ACLs, streams
   // and the time it was made; where it cannot (a file system without them),
   // a plain move.
-  if (mayReplace && ::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    if (::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
+  if (mayReplace && attributes != INVALID_FILE_ATTRIBUTES) {
+    // A read-only file (replaced only when forced) is not replaced as it
+    // is: it is read-only again once it is the new file.
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) ::SetFileAttributesW(to.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    const bool replaced =
+        ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                       nullptr) != 0) {
-      Flush(to);
-      return "";
-    }
+                       nullptr) != 0;
     const DWORD error = ::GetLastError();
+    if (replaced) Flush(to);
+    if (readOnly) {
+      ::SetFileAttributesW(to.c_str(), ::GetFileAttributesW(to.c_str()) | FILE_ATTRIBUTE_READONLY);
+    }
+    if (replaced) return "";
     if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED &&
         error != ERROR_INVALID_FUNCTION) {
       return "cannot write: " + Reason(error);
