@@ -72,4 +72,21 @@ TEST(MendWords, QuietListsOnlyWhatWentWrongAndOtherFormatsAreNamed) {
   EXPECT_FALSE(Contains(run.out, "nothing kept")) << run.out;
 }
 
+// A file cut short: the frame count, the FORM size and the SSND size are
+// each set, and each is listed.
+TEST(MendWords, EverySizeItSetsIsListed) {
+  fixtures::TempDir dir;
+  fixtures::Bytes file = AiffBuilder("AIFF")
+                             .Chunk("COMM", fixtures::CommData(1, 100, 16, 44100, "", ""))
+                             .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(200, 1)))
+                             .Build();
+  file.resize(file.size() - 100);  // 50 of the 100 frames left
+  fixtures::WriteFile(dir / "cut.aif", file);
+  const auto run = Hvxhost({"mend", (dir / "cut.aif").string(), "-o", (dir / "out").string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "frame count 100 to 50")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "FORM size")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "size of 'SSND' at 38 from 208 to 108")) << run.out;
+}
+
 }  // namespace
