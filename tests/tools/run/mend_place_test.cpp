@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -65,6 +70,66 @@ TEST(MendPlace, CopiesWhoseNamesDifferInCaseAreOnePlaceWhereTheFileSystemFoldsCa
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Contains(run.out, "2 files: 2 mended")) << run.out;
   }
+}
+
+// Another name for the file (a hard link): left as it is unless forced.
+TEST(MendPlace, AFileWithTwoNamesIsReplacedOnlyWhenForced) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "take.aifc", ToMend(1));
+  fs::create_hard_link(dir / "take.aifc", dir / "other.aifc");
+  const Bytes original = fixtures::ReadFile(dir / "take.aifc");
+  const auto refused = hvxtest::RunHvxhost({"mend", "--in-place", (dir / "take.aifc").string()});
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  EXPECT_TRUE(Contains(refused.out, "has 2 names (hard links)")) << refused.out;
+  EXPECT_EQ(fixtures::ReadFile(dir / "take.aifc"), original);
+  const auto forced =
+      hvxtest::RunHvxhost({"mend", "--in-place", "--force", (dir / "take.aifc").string()});
+  EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
+  EXPECT_NE(fixtures::ReadFile(dir / "take.aifc"), original);
+  EXPECT_EQ(fixtures::ReadFile(dir / "other.aifc"), original);
+}
+
+// A file saved over (a new file renamed onto its name) while it is mended:
+// the new content stays.
+TEST(MendPlace, AFileSavedOverWhileItIsMendedIsNotReplaced) {
+  fixtures::TempDir dir;
+  const fs::path file = dir / "take.aifc";
+  fixtures::WriteFile(file, ToMend(1));
+  fs::create_directory(dir / "pauses");
+#ifdef _WIN32
+  _putenv_s("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", (dir / "pauses").string().c_str());
+#else
+  setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", (dir / "pauses").c_str(), 1);
+#endif
+  auto running = std::async(std::launch::async, [&] {
+    return hvxtest::RunHvxhost({"mend", "--in-place", file.string()});
+  });
+  fs::path paused;
+  for (int tries = 0; tries < 3000 && paused.empty(); ++tries) {
+    for (const auto& entry : fs::directory_iterator(dir / "pauses")) {
+      if (entry.path().extension() == ".paused") paused = entry.path();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(paused.empty());
+  fixtures::WriteFile(dir / "saved.aifc", ToMend(9));
+  fs::rename(dir / "saved.aifc", file);
+  fs::remove(paused);
+  const auto run = running.get();
+#ifdef _WIN32
+  _putenv_s("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", "");
+#else
+  unsetenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE");
+#endif
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "changed while it was mended")) << run.out;
+  EXPECT_EQ(fixtures::ReadFile(file), ToMend(9));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"pauses", "take.aifc"}));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ std::string DestinationProblem(const fs::path& source, const fs::path& destinati
                                const DestinationRules& rules) {
   std::error_code error;
   if (rules.inPlace) {
-    const uintmax_t links = fs::hard_link_count(source, error);
-    if (!error && links > 1 && !rules.force) {
-      return "has " + std::to_string(links) +
+    const auto links = LinkCountOf(source);
+    if (links && *links > 1 && !rules.force) {
+      return "has " + std::to_string(*links) +
              " names (hard links), and replacing it would part them: the others would keep "
              "the file as it is; --force replaces this name";
     }
