@@ -32,21 +32,16 @@ Native Prefix(const fs::path& target, size_t tagUnits) {
 #ifndef _WIN32
   if (!IsUtf8(name)) name = Printable(name);
 #endif
-  const size_t room = kNameUnits - 1 - Marker().size() - tagUnits;
+  size_t room = kNameUnits - 1 - Marker().size() - tagUnits;
   if (name.size() > room) {
-    name.resize(room);
-    // Not in the middle of a character: a UTF-8 continuation byte or the
-    // second half of a UTF-16 surrogate pair.
+    // Cut where a character starts: not before a UTF-8 continuation byte,
+    // nor between the halves of a UTF-16 surrogate pair.
     const auto continues = [](Unit unit) {
       const auto value = static_cast<uint32_t>(unit);
       return sizeof(Unit) == 1 ? (value & 0xC0u) == 0x80u : (value & 0xFC00u) == 0xDC00u;
     };
-    while (!name.empty() && continues(name.back())) name.pop_back();
-    if (sizeof(Unit) == 1 && !name.empty() && (static_cast<uint32_t>(name.back()) & 0xC0u) == 0xC0u)
-      name.pop_back();  // a lead byte whose continuation was cut
-    if (sizeof(Unit) != 1 && !name.empty() &&
-        (static_cast<uint32_t>(name.back()) & 0xFC00u) == 0xD800u)
-      name.pop_back();
+    while (room > 0 && continues(name[room])) --room;
+    name.resize(room);
   }
   return Units(".") + name + Marker();
 }
