@@ -412,4 +412,39 @@ TEST(MendSafety, AnInterruptedFolderMendLeavesNothingBehind) {
   }
 }
 
+#ifdef __linux__
+// The parent killed outright: on Linux its workers are told (SIGTERM) and
+// remove their unfinished copies themselves.
+TEST(MendSafety, WorkersOfAKilledParentLeaveNothingBehind) {
+  fixtures::TempDir dir;
+  for (int i = 0; i < 4; ++i) WriteToMend(dir / "lib" / ("take" + std::to_string(i) + ".aifc"));
+  fs::create_directory(dir / "pauses");
+  const std::string pauses = (dir / "pauses").string();
+  const std::string lib = (dir / "lib").string();
+  const std::string out = (dir / "out").string();
+  const pid_t parent = ::fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    ::setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", pauses.c_str(), 1);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(HVXHOST_PATH, HVXHOST_PATH, "mend", "-j2", lib.c_str(), "-o", out.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_EQ(WaitForPauses(dir / "pauses", 2).size(), 2u);
+  ASSERT_EQ(Leftovers(dir / "out").size(), 2u);
+  ::kill(parent, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(parent, &status, 0), parent);
+  // The workers are no children of this process: their end is seen in
+  // what they leave.
+  std::vector<std::string> left = Leftovers(dir / "out");
+  for (int tries = 0; tries < 1000 && !left.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    left = Leftovers(dir / "out");
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+#endif
+
 }  // namespace

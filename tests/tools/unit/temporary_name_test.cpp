@@ -44,9 +44,9 @@ TEST(TemporaryName, ALongNameIsCutAtACharacter) {
 TEST(TemporaryName, TheTemporariesOfAFileAreRemovedAndNothingElse) {
   fixtures::TempDir dir;
   const fs::path target = dir / "kick.aif";
-  for (const fs::path& path : {TemporaryNameFor(target, kTag),
-                               TemporaryNameFor(target, "fedcba9876543210"),
-                               TemporaryNameFor(dir / "kick.aiff", kTag), target}) {
+  for (const fs::path& path :
+       {TemporaryNameFor(target, kTag), TemporaryNameFor(target, "fedcba9876543210"),
+        TemporaryNameFor(dir / "kick.aiff", kTag), target}) {
     fixtures::WriteFile(path, {1});
   }
   hvxhost::RemoveTemporariesOf(target);
