@@ -117,9 +117,18 @@ bool RenameNew(const char* from, const char* to) {
   if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
   // A link is made only where no name is: as safe, where renameat2 is not.
-  if (::link(from, to) != 0) return false;
-  ::unlink(from);
-  return true;
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno != EPERM && !Unsupported(errno) && errno != EMLINK) return false;
+  // A file system with neither (FAT): the name is looked at just before.
+  struct stat there {};
+  if (::lstat(to, &there) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from, to) == 0;
 }
 
 void FlushFolder(const fs::path& file) {
