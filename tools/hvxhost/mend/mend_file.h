@@ -27,7 +27,7 @@ namespace hvxhost {
 struct MendOptions {
   bool allowLossy = false;  // fl64 to fl32
   bool dryRun = false;
-  bool force = false;  // replace read-only destinations
+  bool force = false;  // replace read-only destinations; see also destination.force
   DestinationRules destination;
   uint32_t requestFrames = kDefaultRequestFrames;
 };
