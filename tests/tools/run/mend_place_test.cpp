@@ -33,6 +33,25 @@ Bytes ToMend(uint8_t seed) {
       .Build();
 }
 
+// For as long as it lives, each hvxhost started waits before it puts a copy
+// in place, until its file in `folder` is removed.
+class PauseBeforeReplace {
+ public:
+  explicit PauseBeforeReplace(const fs::path& folder) { Set(folder.string()); }
+  ~PauseBeforeReplace() { Set(""); }
+  PauseBeforeReplace(const PauseBeforeReplace&) = delete;
+  PauseBeforeReplace& operator=(const PauseBeforeReplace&) = delete;
+
+ private:
+  static void Set(const std::string& value) {
+#ifdef _WIN32
+    _putenv_s("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", value.c_str());
+#else
+    setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", value.c_str(), 1);
+#endif
+  }
+};
+
 TEST(MendPlace, InPlaceReplacesTheFileWithItsCopy) {
   fixtures::TempDir dir;
   const fs::path file = dir / "take.aifc";
@@ -96,11 +115,7 @@ TEST(MendPlace, AFileSavedOverWhileItIsMendedIsNotReplaced) {
   const fs::path file = dir / "take.aifc";
   fixtures::WriteFile(file, ToMend(1));
   fs::create_directory(dir / "pauses");
-#ifdef _WIN32
-  _putenv_s("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", (dir / "pauses").string().c_str());
-#else
-  setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", (dir / "pauses").c_str(), 1);
-#endif
+  const PauseBeforeReplace pause(dir / "pauses");
   auto running = std::async(std::launch::async, [&] {
     return hvxtest::RunHvxhost({"mend", "--in-place", file.string()});
   });
@@ -116,11 +131,6 @@ TEST(MendPlace, AFileSavedOverWhileItIsMendedIsNotReplaced) {
   fs::rename(dir / "saved.aifc", file);
   fs::remove(paused);
   const auto run = running.get();
-#ifdef _WIN32
-  _putenv_s("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", "");
-#else
-  unsetenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE");
-#endif
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_TRUE(Contains(run.out, "changed while it was mended")) << run.out;
   EXPECT_EQ(fixtures::ReadFile(file), ToMend(9));
