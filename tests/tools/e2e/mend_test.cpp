@@ -321,7 +321,8 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
   }
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"drums/caf\xE9.aif", "drums/old/kick.aiff"}));
-  const auto listed = Hvxhost({"mend", "--json", "--dry-run", in.string(), "-o", out.string()});
+  const auto listed =
+      Hvxhost({"mend", "--json", "--dry-run", "--force", in.string(), "-o", out.string()});
   bool named = false;
   const json document = json::parse(listed.out);
   for (const auto& file : document.at("files")) {

@@ -13,8 +13,11 @@ using hvxhost::ParseArguments;
 using hvxhost::ParseUnsigned;
 using hvxhost::UsageError;
 
-const std::vector<OptionDefinition> kOptions = {
-    {"output", 'o', true}, {"start", 0, true}, {"json", 0, false}, {"plugin", 0, true}};
+const std::vector<OptionDefinition> kOptions = {{"output", 'o', true},
+                                                {"start", 0, true},
+                                                {"json", 0, false},
+                                                {"plugin", 0, true},
+                                                {"force", 'f', false}};
 
 hvxhost::ParsedArguments Parse(std::vector<std::string> args) {
   return ParseArguments(args, kOptions);
@@ -30,6 +33,8 @@ TEST(Arguments, OptionsInEveryFormAmongPositionals) {
   EXPECT_TRUE(parsed.Has("json"));
   EXPECT_FALSE(parsed.Has("help"));
   EXPECT_FALSE(parsed.Value("json").has_value());
+  // A short option's value joined to it, as "-j3".
+  EXPECT_EQ(Parse({"-oout.wav"}).Value("output"), "out.wav");
 }
 
 TEST(Arguments, DoubleDashEndsOptionsAndSingleDashIsAPositional) {
@@ -47,7 +52,8 @@ TEST(Arguments, MistakesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},             // unknown long option
       {"-x"},                  // unknown short option
-      {"-oout.wav"},           // short options take their value separately
+      {"-fx"},                 // a flag takes nothing joined to it
+      {"-xout.wav"},           // unknown short option with a value
       {"--output"},            // value missing at the end
       {"--json=yes"},          // a flag given a value
       {"-o", "a", "-o", "b"},  // given twice

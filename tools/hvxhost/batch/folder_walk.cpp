@@ -1,6 +1,7 @@
 #include "tools/hvxhost/batch/folder_walk.h"
 
 #include "aiff/aiff_layout.h"
+#include "tools/hvxhost/output/temporary_name.h"
 #include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -22,7 +23,8 @@ std::string Reason(const std::error_code& error) { return error.message(); }
 
 class Walker {
  public:
-  Walker(std::vector<ScanEntry>& out, WalkCounts& counts) : out_(out), counts_(counts) {}
+  Walker(std::vector<ScanEntry>& out, WalkCounts& counts, std::set<FileIdentity> notWalked)
+      : out_(out), counts_(counts), notWalked_(std::move(notWalked)) {}
 
   void Root(const fs::path& root) {
     // A device named as it is ("NUL" on Windows has no status to read).
@@ -49,7 +51,9 @@ class Walker {
   void Folder(const fs::path& folder) {
     // Never twice into the same folder, whatever leads there: no walk loops,
     // even through a link that is not known as one.
-    if (const auto identity = IdentityOf(folder); identity && !entered_.insert(*identity).second) {
+    const auto identity = IdentityOf(folder);
+    if (identity && notWalked_.count(*identity) != 0) return;
+    if (identity && !entered_.insert(*identity).second) {
       ++counts_.folderLinks;
       return;
     }
@@ -77,6 +81,10 @@ class Walker {
       }
       return;
     }
+    if (IsTemporaryName(path)) {
+      counts_.leftovers.push_back(path);
+      return;
+    }
     if (!fs::is_regular_file(status)) {
       // Devices, pipes and sockets are not read; one named as a sound file is
       // listed as what it is.
@@ -96,13 +104,19 @@ class Walker {
   std::vector<ScanEntry>& out_;
   WalkCounts& counts_;
   std::set<FileIdentity> entered_;
+  const std::set<FileIdentity> notWalked_;
 };
 
 }  // namespace
 
-std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, WalkCounts& counts) {
+std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, WalkCounts& counts,
+                                          const std::vector<fs::path>& notWalked) {
   std::vector<ScanEntry> entries;
-  Walker walker(entries, counts);
+  std::set<FileIdentity> skipped;
+  for (const fs::path& folder : notWalked) {
+    if (const auto identity = IdentityOf(folder)) skipped.insert(*identity);
+  }
+  Walker walker(entries, counts, std::move(skipped));
   for (const fs::path& root : roots) walker.Root(root);
   return entries;
 }

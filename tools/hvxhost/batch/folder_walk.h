@@ -22,12 +22,17 @@ struct ScanEntry {
 struct WalkCounts {
   uint64_t otherFiles = 0;   // files under the folders that are not AIFF
   uint64_t folderLinks = 0;  // symbolic links to folders, not followed
+  // Unfinished copies of an interrupted run (output/temporary_name.h),
+  // passed over.
+  std::vector<std::filesystem::path> leftovers;
 };
 
 // Every entry to scan, in walk order. An entry that cannot be read is
-// listed with its problem; nothing stops the walk.
+// listed with its problem; nothing stops the walk. The folders `notWalked`
+// (by identity, whatever the path) are passed over: a command's own output.
 std::vector<ScanEntry> CollectScanEntries(const std::vector<std::filesystem::path>& roots,
-                                          WalkCounts& counts);
+                                          WalkCounts& counts,
+                                          const std::vector<std::filesystem::path>& notWalked = {});
 
 bool HasAiffExtension(const std::filesystem::path& path);
 

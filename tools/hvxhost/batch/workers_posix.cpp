@@ -1,5 +1,7 @@
 #include "tools/hvxhost/batch/workers.h"
 
+#include "tools/hvxhost/output/temp_cleanup.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -95,10 +97,11 @@ struct Worker {
 };
 
 // In a new worker: on Linux it is ended when the calling process ends, even
-// by SIGKILL; on every system it leaves at once if that has happened already.
+// by SIGKILL, by a SIGTERM that lets it remove its temporary files; on every
+// system it leaves at once if that has happened already.
 void EndWithParent(pid_t parent) {
 #ifdef __linux__
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
   // The parent may have gone before the request was made.
   if (::getppid() != parent) ::_exit(1);
@@ -153,6 +156,7 @@ void RunInWorkers(const ParallelWork& work) {
       WorkerLoop(work, shared, slot, fds[1]);
     }
     ::close(fds[1]);
+    RegisterWorker(pid);
     workers[slot] = Worker{};
     workers[slot].pid = pid;
     workers[slot].fd = fds[0];
@@ -214,6 +218,7 @@ void RunInWorkers(const ParallelWork& work) {
       int status = 0;
       while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
       }
+      UnregisterWorker(worker.pid);
       --running;
       const int64_t current = shared.current(slots[p]).exchange(-1);
       if (current >= 0) {

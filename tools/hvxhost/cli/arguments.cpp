@@ -71,8 +71,15 @@ ParsedArguments ParseArguments(std::span<const std::string> args,
         shown = "--" + name;
       }
       option = FindLong(options, name);
-    } else if (arg.size() == 2) {
+    } else {
       option = FindShort(options, arg[1]);
+      // "-j3" as "-j 3"; a flag takes nothing joined to it.
+      if (arg.size() > 2 && option != nullptr && option->takesValue) {
+        inlineValue = arg.substr(2);
+        shown = arg.substr(0, 2);
+      } else if (arg.size() > 2) {
+        option = nullptr;
+      }
     }
     if (option == nullptr) throw UsageError("unknown option " + shown);
     if (!option->takesValue) {

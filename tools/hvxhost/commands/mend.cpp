@@ -4,9 +4,13 @@
 #include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/mend/mend_file.h"
 #include "tools/hvxhost/output/progress.h"
+#include "tools/hvxhost/output/temporary_name.h"
+#include "tools/hvxhost/platform/file_identity.h"
+#include "tools/hvxhost/platform/name_case.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/batch/folder_walk.h"
 #include "tools/hvxhost/batch/workers.h"
+#include "tools/hvxhost/scan/report.h"
 #include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/text/path_text.h"
 
@@ -26,19 +30,24 @@ constexpr const char* kUsage =
     "Writes a copy that the plug-in imports of every AIFF file under the folders\n"
     "and of every file named that the host refuses or misreads, and keeps every\n"
     "other chunk (NAME, AUTH, (c), ANNO, COMT, MARK, INST, APPL, ID3 and the\n"
-    "rest) byte for byte in its order. The mends: 'sowt' and '23ni' little-endian\n"
-    "PCM to big-endian; 'FL32', 'twos' and 'in32' given the type the plug-in\n"
-    "reads; 'raw ' unsigned to signed 8-bit; 'ulaw', 'alaw' and 'ima4' expanded\n"
-    "to 16-bit PCM, the values libsndfile decodes; the frame count set to the\n"
-    "frames the sound data holds; pad bytes, FORM and chunk sizes made\n"
-    "consistent; markers past the end moved to it; 'fl64' narrowed to 'fl32'\n"
-    "only with --lossy-fl64-to-fl32. Each copy is checked before it is kept:\n"
+    "rest) byte for byte in its order. The mends: 'sowt', '42n1' and '23ni'\n"
+    "little-endian PCM to big-endian; 'FL32', 'twos', 'in24' and 'in32' given\n"
+    "the type the plug-in reads; 'raw ' unsigned to signed 8-bit; 'ulaw'/'ULAW',\n"
+    "'alaw'/'ALAW' and 'ima4' expanded to 16-bit PCM, the values libsndfile\n"
+    "decodes; the frame count set to the frames the sound data holds; pad bytes,\n"
+    "FORM, SSND and other chunk sizes made consistent; markers past the end\n"
+    "moved to it; 'fl64'/'FL64' narrowed to 'fl32' only with\n"
+    "--lossy-fl64-to-fl32. Each copy is checked before it is kept:\n"
     "its chunks read back against the source's, and its samples imported through\n"
     "the plug-in and compared bit for bit with libsndfile's reading of the source\n"
     "(a build without libsndfile imports the copy and says it did not compare).\n"
     "Files under a folder go to the same place under OUTDIR, files named to\n"
-    "OUTDIR itself; files that need nothing are left out. A file is replaced by\n"
-    "--in-place only with its checked copy, renamed over it.\n"
+    "OUTDIR itself; files that need nothing are left out. OUTDIR is never read\n"
+    "as a source, and nothing there that this run did not write is replaced\n"
+    "(--force replaces it, never a source). A file is replaced by --in-place\n"
+    "only with its checked copy, renamed over it while it is still the file that\n"
+    "was read; it keeps its owner, permissions, extended attributes and ACLs; a\n"
+    "file with other names (hard links) is left unless --force.\n"
     "Exit status: 0 when every file is mended or needs nothing, 1 when any cannot\n"
     "be mended, 2 bad usage.\n"
     "  -o, --output OUTDIR  the folder the copies go to\n"
@@ -48,7 +57,9 @@ constexpr const char* kUsage =
     "  --link-unchanged     put a hard link (or where that fails, a symbolic link)\n"
     "                       to each file that needs nothing under OUTDIR, so that\n"
     "                       OUTDIR holds the whole library\n"
-    "  -f, --force          replace read-only copies\n"
+    "  -f, --force          replace what is already in OUTDIR (never a source),\n"
+    "                       read-only files, and in place a file with other\n"
+    "                       names (hard links)\n"
     "  --json               one JSON document: files, summary\n"
     "  -j, --jobs JOBS      worker processes (default: one per core)\n"
     "examples:\n"
@@ -62,23 +73,36 @@ struct Job {
   std::string problem;  // from the walk, or a clash of destinations
 };
 
-// Every file to mend and where its copy goes.
+// Every file to mend and where its copy goes. OUTDIR is never walked as a
+// source, and two copies go to one place where the file system takes their
+// names for one.
 std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::optional<fs::path>& out,
-                             WalkCounts& walk) {
+                             WalkCounts& walk, std::set<FileIdentity>& sources) {
   std::vector<Job> jobs;
+  const bool folds = out && FoldsCase(*out);
   std::map<fs::path, fs::path> taken;  // destination -> source
   for (const fs::path& root : roots) {
     std::error_code error;
     const bool folder = fs::is_directory(root, error) && !fs::is_symlink(root, error);
-    for (const ScanEntry& entry : CollectScanEntries({root}, walk)) {
+    if (out && fs::is_directory(root, error) && IdentityOf(root) &&
+        IdentityOf(root) == IdentityOf(*out)) {
+      throw UsageError(ShowPath(*out) + " is the folder " + ShowPath(root) +
+                       " itself; its files are replaced only by --in-place");
+    }
+    for (const ScanEntry& entry : CollectScanEntries(
+             {root}, walk, out ? std::vector<fs::path>{*out} : std::vector<fs::path>{})) {
       Job job{entry.path, entry.path, entry.problem};
+      if (const auto identity = IdentityOf(entry.path)) sources.insert(*identity);
       if (out) {
         job.destination =
             *out / (folder ? entry.path.lexically_relative(root) : entry.path.filename());
       }
-      const fs::path key = job.destination.lexically_normal();
+      const fs::path normal = job.destination.lexically_normal();
+      const fs::path key = folds ? FoldedCase(normal) : normal;
       if (const auto [at, fresh] = taken.emplace(key, job.source); !fresh && job.problem.empty()) {
-        job.problem = "its copy would go where the copy of " + ShowPath(at->second) + " goes";
+        job.problem =
+            "its copy would go where the copy of " + ShowPath(at->second) + " goes" +
+            (folds && key != normal ? " (the file system takes the two names for one)" : "");
       }
       jobs.push_back(std::move(job));
     }
@@ -86,10 +110,16 @@ std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::opti
   return jobs;
 }
 
-// A file that needs nothing, linked into OUTDIR.
-std::string LinkUnchanged(const Job& job) {
+// A file that needs nothing, linked into OUTDIR; what stands in its way is
+// removed only where the rules let it be replaced.
+std::string LinkUnchanged(const Job& job, const DestinationRules& rules, bool& refused) {
   std::error_code error;
   if (fs::equivalent(job.source, job.destination, error)) return "";
+  if (std::string problem = DestinationProblem(job.source, job.destination, rules);
+      !problem.empty()) {
+    refused = true;
+    return problem;
+  }
   fs::create_directories(job.destination.parent_path(), error);
   fs::remove(job.destination, error);
   fs::create_hard_link(job.source, job.destination, error);
@@ -155,8 +185,10 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
     } else {
       record = MendFile(plugin, job.source, job.destination, options);
       if (link && record.verdict == MendVerdict::Clean) {
-        if (const std::string failed = LinkUnchanged(job); !failed.empty()) {
-          record.verdict = MendVerdict::Failed;
+        bool refused = false;
+        if (const std::string failed = LinkUnchanged(job, options.destination, refused);
+            !failed.empty()) {
+          record.verdict = refused ? MendVerdict::Cannot : MendVerdict::Failed;
           record.reason = failed;
         } else {
           record.output = PathText(job.destination);
@@ -170,6 +202,12 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
     progress.Update(++done);
   };
   parallel.lost = [&](size_t i, std::string why) {
+    // What the worker was writing when it died.
+    RemoveTemporariesOf(work[i].destination);
+    std::error_code error;
+    if (fs::is_symlink(work[i].destination, error)) {
+      RemoveTemporariesOf(fs::canonical(work[i].destination, error));
+    }
     records[i].path = PathText(work[i].source);
     records[i].verdict = MendVerdict::Failed;
     records[i].reason = why;
@@ -182,7 +220,7 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
 
 // The records, as JSON or as text with the summary.
 void PrintMend(std::ostream& out, const Plugin& plugin, const std::vector<MendRecord>& records,
-               const MendSummary& summary, bool dryRun, bool json) {
+               const MendSummary& summary, const WalkCounts& walk, bool dryRun, bool json) {
   if (json) {
     nlohmann::ordered_json byVerdict;
     for (int v = 0; v < 4; ++v) {
@@ -197,14 +235,18 @@ void PrintMend(std::ostream& out, const Plugin& plugin, const std::vector<MendRe
         out, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); }, document);
   } else {
     for (const MendRecord& record : records) {
-      if (record.verdict != MendVerdict::Clean || Verbose()) PrintRecord(out, record, dryRun);
+      const bool wrong =
+          record.verdict == MendVerdict::Cannot || record.verdict == MendVerdict::Failed;
+      if (wrong || (!Quiet() && (record.verdict != MendVerdict::Clean || Verbose())))
+        PrintRecord(out, record, dryRun);
     }
+    PrintLeftovers(out, walk);
     const auto count = [&](MendVerdict v) { return summary.byVerdict[static_cast<int>(v)]; };
     out << (records.empty() ? "" : "\n") << summary.files
         << (summary.files == 1 ? " file: " : " files: ") << count(MendVerdict::Mended)
         << (dryRun ? " to mend, " : " mended, ") << count(MendVerdict::Clean) << " need nothing, "
         << count(MendVerdict::Cannot) << " cannot be mended, " << count(MendVerdict::Failed)
-        << " failed, nothing kept\n";
+        << " failed" << (count(MendVerdict::Failed) > 0 ? " (nothing kept of those)\n" : "\n");
     for (const auto& [kind, files] : summary.byMend) {
       out << "  " << files << (files == 1 ? " file:  " : " files: ") << kind << "\n";
     }
@@ -246,13 +288,15 @@ int RunMend(Arguments args) {
   for (const std::string& argument : parsed->positional)
     roots.push_back(PathFromArgument(argument));
   WalkCounts walk;
-  const std::vector<Job> work = CollectJobs(roots, out, walk);
+  options.destination.force = options.force;
+  options.destination.inPlace = inPlace;
+  const std::vector<Job> work = CollectJobs(roots, out, walk, options.destination.sources);
 
   const Plugin plugin(PluginPath(*parsed));
   const std::vector<MendRecord> records = MendInWorkers(plugin, work, options, link, jobs);
 
   const MendSummary summary = Summarize(records);
-  PrintMend(std::cout, plugin, records, summary, options.dryRun, parsed->Has("json"));
+  PrintMend(std::cout, plugin, records, summary, walk, options.dryRun, parsed->Has("json"));
   std::cout.flush();
   const bool allWell = summary.byVerdict[static_cast<int>(MendVerdict::Cannot)] == 0 &&
                        summary.byVerdict[static_cast<int>(MendVerdict::Failed)] == 0;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace hvxhost {
@@ -22,11 +23,16 @@ namespace {
 // The copy written as `plan` says, checked, and kept in place of
 // `destination`; how it was checked. Throws where it fails, and then keeps
 // nothing: the output removes its temporary file.
+// `checked` holds the source open to the commit, but not past it: Windows
+// renames nothing over an open file; `read` is the source as it was read.
 std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs::path& destination,
-                          std::ifstream& in, const MendPlan& plan, const MendOptions& options) {
+                          std::optional<ReadableFile>& checked, std::ifstream& in,
+                          const std::optional<SourceState>& read, const MendPlan& plan,
+                          const MendOptions& options) {
   if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
   OutputRules rules;
   rules.force = options.force;
+  rules.noReplace = !options.destination.inPlace && !options.destination.force;
   if (destination != source) rules.inputs = {source};
   OutputFile output(destination, rules);
   const fs::path copyPath = output.WriterPath();
@@ -59,6 +65,9 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   }
   // Windows renames no file that is open, the source included.
   in.close();
+  checked.reset();
+  PauseForTest(source);
+  if (!read || StateOf(source) != read) throw Failure("changed while it was mended");
   output.Commit();
   return check;
 }
@@ -72,17 +81,18 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
   try {
     // The source is opened once for its survey and its copy, and once more
     // by the plug-in, as a host would open it.
-    const ReadableFile checked(source);
+    std::optional<ReadableFile> checked(std::in_place, source);
     errno = 0;
-    std::ifstream in(checked.reach(), std::ios::binary);
-    if (!checked.problem().empty() || !in) {
+    std::ifstream in(checked->reach(), std::ios::binary);
+    if (!checked->problem().empty() || !in) {
       record.verdict = MendVerdict::Cannot;
-      record.reason = !checked.problem().empty() ? checked.problem()
+      record.reason = !checked->problem().empty() ? checked->problem()
                       : errno != 0               ? std::generic_category().message(errno)
                                                  : "cannot be opened";
       return record;
     }
-    const FileSurvey surveyed = SurveyStream(in, checked.size());
+    const std::optional<SourceState> read = StateOf(checked->reach());
+    const FileSurvey surveyed = SurveyStream(in, checked->size());
     const Judgement judgement = Judge(surveyed.header, ReadAsHost(plugin, source));
     if (judgement.verdict == Verdict::Unreadable) {
       record.verdict = MendVerdict::Cannot;
@@ -95,17 +105,26 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     if (!plan.cannot.empty() || plan.steps.empty()) {
       const bool imports = judgement.verdict == Verdict::Imports && plan.cannot.empty();
       record.verdict = imports ? MendVerdict::Clean : MendVerdict::Cannot;
-      record.reason = !plan.cannot.empty() ? plan.cannot : imports ? "" : judgement.reason;
+      // What a file that is no AIFF is, as scan says it.
+      record.reason = !plan.cannot.empty() && survey.aiff ? plan.cannot
+                      : imports                           ? ""
+                                                          : judgement.reason;
       return record;
     }
     record.steps = plan.steps;
+    if (const std::string refused = DestinationProblem(source, destination, options.destination);
+        !refused.empty()) {
+      record.verdict = MendVerdict::Cannot;
+      record.reason = refused;
+      return record;
+    }
     if (options.dryRun) {
       record.verdict = MendVerdict::Mended;
       record.output = PathText(destination);
       record.reason = "not written (--dry-run)";
       return record;
     }
-    record.reason = WriteAndCheck(plugin, source, destination, in, plan, options);
+    record.reason = WriteAndCheck(plugin, source, destination, checked, in, read, plan, options);
     record.verdict = MendVerdict::Mended;
     record.output = PathText(destination);
   } catch (const std::exception& failure) {

@@ -127,6 +127,17 @@ bool PlanChunks(std::istream& source, MendPlan& plan) {
       cut.push_back(where + " to the " + std::to_string(chunk.held) + " bytes the file holds");
     }
   }
+  // The copy's SSND size is set whenever it is written; it is listed when the
+  // source's was not that of its own sound data (a size past the end, a
+  // part of a frame).
+  const SurveyChunk& ssnd = survey.chunks[*survey.ssnd];
+  const uint64_t soundBytes = plan.frames * plan.sound.frameBytes;
+  const uint64_t ssndHeld =
+      8 + uint64_t{survey.ssndOffset} + plan.packets * plan.sound.source.packetBytes;
+  if (ssnd.ckSize != ssndHeld && (!plan.steps.empty() || !pads.empty() || !cut.empty())) {
+    cut.push_back(QuotedCode(ssnd.id) + " at " + std::to_string(ssnd.offset) + " from " +
+                  std::to_string(ssnd.ckSize) + " to " + std::to_string(soundBytes + 8));
+  }
   if (!pads.empty()) Step(plan, "pad bytes", "pad byte added after " + Joined(pads));
   if (!cut.empty()) Step(plan, "chunk sizes", "size of " + Joined(cut));
   return true;

@@ -6,6 +6,7 @@
 #include "tools/hvxhost/file/header_survey.h"
 #include "tools/hvxhost/file/stored_formats.h"
 #include "tools/hvxhost/host_view/audio_stream.h"
+#include "tools/hvxhost/mend/destination.h"
 #include "tools/hvxhost/mend/source_bytes.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace hvxhost {
 struct MendOptions {
   bool allowLossy = false;  // fl64 to fl32
   bool dryRun = false;
-  bool force = false;  // replace read-only destinations
+  bool force = false;  // replace read-only destinations; see also destination.force
+  DestinationRules destination;
   uint32_t requestFrames = kDefaultRequestFrames;
 };
 

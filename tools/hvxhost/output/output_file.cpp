@@ -1,6 +1,8 @@
 #include "tools/hvxhost/output/output_file.h"
 
+#include "tools/hvxhost/output/replace_file.h"
 #include "tools/hvxhost/output/temp_cleanup.h"
+#include "tools/hvxhost/output/temporary_name.h"
 #include "tools/hvxhost/platform/console.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/platform/write_problem.h"
@@ -105,7 +107,7 @@ bool FileBuffer::Close() {
 }
 
 OutputFile::OutputFile(const fs::path& destination, const OutputRules& rules)
-    : destination_(destination) {
+    : destination_(destination), noReplace_(rules.noReplace) {
   if (destination_ == "-") {
     kind_ = Kind::StandardOutput;
     return;
@@ -162,8 +164,9 @@ std::string OutputFile::shown() const {
 void OutputFile::NewTemporary(const fs::path& folder) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string tag = std::to_string((uint64_t{random()} << 32) | random());
-    fs::path name = folder / (".hvxhost-" + tag + ".tmp");
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
+    fs::path name = TemporaryNameFor(folder / target_.filename(), tag);
     std::error_code error;
     if (fs::exists(fs::symlink_status(name, error))) continue;
     temporary_ = std::move(name);
@@ -228,16 +231,10 @@ std::string OutputFile::CannotWrite() const {
 void OutputFile::Commit() {
   if (buffer_ && !buffer_->Close()) throw Failure(CannotWrite());
   if (kind_ == Kind::Replace && !temporary_.empty()) {
-    std::error_code error;
-    const fs::file_status existing = fs::status(target_, error);
-    if (fs::exists(existing)) {
-      fs::permissions(temporary_, existing.permissions(), error);
-      if (error) {
-        throw Failure(ShowPath(destination_) + ": cannot keep its permissions: " + error.message());
-      }
+    if (const std::string problem = PutInPlace(temporary_, target_, !noReplace_);
+        !problem.empty()) {
+      throw Failure(ShowPath(destination_) + ": " + problem);
     }
-    fs::rename(temporary_, target_, error);
-    if (error) throw Failure(ShowPath(destination_) + ": cannot write: " + error.message());
     UnregisterTemporary(temporary_);
     temporary_.clear();
   } else if (!temporary_.empty()) {

@@ -3,9 +3,9 @@
 // - a symbolic link is followed: the file it points to is written, the link
 //   stays;
 // - a regular file, or nothing yet, is written under a temporary name beside
-//   it and renamed into place only when complete, keeping the permission
-//   bits of the file it replaces; an interruption or a failure removes the
-//   temporary file;
+//   it and renamed into place only when complete, keeping what the file it
+//   replaces had (output/replace_file.h); an interruption or a failure
+//   removes the temporary file;
 // - anything else (a device, a pipe) is written through, never replaced.
 // Output that is one of the inputs, by device and inode through any path or
 // link, is a UsageError; a read-only destination is a Failure unless forced.
@@ -46,6 +46,9 @@ class FileBuffer : public std::streambuf {
 
 struct OutputRules {
   bool force = false;  // a read-only destination is replaced too
+  // Only a new file is made: a destination that has come to be meanwhile is
+  // not written over.
+  bool noReplace = false;
   std::vector<std::filesystem::path> inputs;
 };
 
@@ -81,6 +84,7 @@ class OutputFile {
   std::filesystem::path destination_;
   std::filesystem::path target_;  // after the links
   Kind kind_ = Kind::Replace;
+  bool noReplace_ = false;
   std::filesystem::path temporary_;
   std::unique_ptr<FileBuffer> buffer_;
   std::unique_ptr<std::ostream> stream_;

@@ -1,6 +1,7 @@
 #include "tools/hvxhost/output/temp_cleanup.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -8,9 +9,11 @@
 #ifdef _WIN32
 #  include <io.h>
 #  include <process.h>
+#  include <windows.h>
 
 #  include <cstdio>
 #else
+#  include <sys/wait.h>
 #  include <unistd.h>
 #endif
 
@@ -30,6 +33,10 @@ struct Slot {
 };
 
 Slot slots[kSlots];
+// The workers, and the process whose workers they are: one forked meanwhile
+// is not their parent.
+std::atomic<long> workers[1024];
+std::atomic<long> workersOwner{0};
 // The process whose line is open: a worker forked meanwhile has none.
 std::atomic<long> lineOwner{0};
 
@@ -49,7 +56,24 @@ void RemoveNow(const Native* path) {
 #endif
 }
 
-extern "C" void OnSignal(int signal) {
+void EndWorkers(int signal) {
+#ifdef _WIN32
+  (void)signal;  // Windows workers share the console, and its Ctrl-C
+#else
+  if (workersOwner.load() != ThisProcess()) return;
+  for (std::atomic<long>& worker : workers) {
+    if (const long pid = worker.load(); pid > 0) ::kill(static_cast<pid_t>(pid), signal);
+  }
+  for (std::atomic<long>& worker : workers) {
+    if (const long pid = worker.load(); pid > 0) {
+      while (::waitpid(static_cast<pid_t>(pid), nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+#endif
+}
+
+void RemoveEvery() {
   for (Slot& slot : slots) {
     if (slot.used.load()) RemoveNow(slot.path);
   }
@@ -60,13 +84,31 @@ extern "C" void OnSignal(int signal) {
     (void)!::write(2, "\n", 1);
 #endif
   }
+}
+
+extern "C" void OnSignal(int signal) {
+  EndWorkers(signal);
+  RemoveEvery();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
+#ifdef _WIN32
+// Ctrl-C, Ctrl-Break, a closed console, a logoff or a shutdown: the process
+// ends as an interrupted console program does.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  RemoveEvery();
+  ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+}
+#endif
+
 void InstallHandlers() {
   static const bool installed = [] {
+#ifdef _WIN32
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
     std::signal(SIGINT, OnSignal);
+#endif
     std::signal(SIGTERM, OnSignal);
 #ifdef SIGHUP
     std::signal(SIGHUP, OnSignal);
@@ -92,6 +134,22 @@ void RegisterTemporary(const std::filesystem::path& path) {
     std::memcpy(slot.path, native.c_str(), (native.size() + 1) * sizeof(Native));
     slot.used.store(true);
     return;
+  }
+}
+
+void RegisterWorker(long pid) {
+  InstallHandlers();
+  workersOwner.store(ThisProcess());
+  for (std::atomic<long>& worker : workers) {
+    long free = 0;
+    if (worker.compare_exchange_strong(free, pid)) return;
+  }
+}
+
+void UnregisterWorker(long pid) {
+  for (std::atomic<long>& worker : workers) {
+    long mine = pid;
+    if (worker.compare_exchange_strong(mine, 0)) return;
   }
 }
 

@@ -22,6 +22,8 @@ struct FileIdentity {
 
 // Through links; nothing when the path leads nowhere.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+// How many names (hard links) the file has, through links.
+std::optional<uint64_t> LinkCountOf(const std::filesystem::path& path);
 
 // `folder` / each name in it, in the system's order; what could be read
 // when `error` is set.

@@ -21,17 +21,29 @@ HANDLE OpenToLook(const fs::path& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-}  // namespace
-
-std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+std::optional<BY_HANDLE_FILE_INFORMATION> InformationOf(const fs::path& path) {
   const HANDLE handle = OpenToLook(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   const bool known = ::GetFileInformationByHandle(handle, &information);
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
-  return FileIdentity{information.dwVolumeSerialNumber,
-                      (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  return information;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+  const auto information = InformationOf(path);
+  if (!information) return std::nullopt;
+  return FileIdentity{information->dwVolumeSerialNumber,
+                      (uint64_t{information->nFileIndexHigh} << 32) | information->nFileIndexLow};
+}
+
+std::optional<uint64_t> LinkCountOf(const fs::path& path) {
+  const auto information = InformationOf(path);
+  if (!information) return std::nullopt;
+  return information->nNumberOfLinks;
 }
 
 std::vector<fs::path> FolderEntries(const fs::path& folder, std::error_code& error) {

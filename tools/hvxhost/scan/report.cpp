@@ -144,6 +144,14 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
     out << "not scanned: " << Plural(summary.walk.otherFiles, "other file", "other files") << ", "
         << Plural(summary.walk.folderLinks, "link to a folder", "links to folders") << "\n";
   }
+  PrintLeftovers(out, summary.walk);
+}
+
+void PrintLeftovers(std::ostream& out, const WalkCounts& walk) {
+  for (const std::filesystem::path& path : walk.leftovers) {
+    out << "not read: " << ShowPath(path)
+        << ": the unfinished copy of an interrupted mend or output, safe to remove\n";
+  }
 }
 
 void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
@@ -168,7 +176,8 @@ nlohmann::ordered_json SummaryJson(const ScanSummary& summary) {
   }
   json["byCompression"] = compressions;
   json["notScanned"] = {{"otherFiles", summary.walk.otherFiles},
-                        {"linksToFolders", summary.walk.folderLinks}};
+                        {"linksToFolders", summary.walk.folderLinks},
+                        {"unfinishedCopies", summary.walk.leftovers.size()}};
   return json;
 }
 

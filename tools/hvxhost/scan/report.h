@@ -34,5 +34,7 @@ void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
                     const ScanSummary& summary, bool withVerify);
 void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records);
 nlohmann::ordered_json SummaryJson(const ScanSummary& summary);
+// Each unfinished copy the walk passed over, named so that it can be removed.
+void PrintLeftovers(std::ostream& out, const WalkCounts& walk);
 
 }  // namespace hvxhost
