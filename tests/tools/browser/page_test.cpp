@@ -46,8 +46,12 @@ std::string ElementText(const std::string& dom, const std::string& start) {
     }
     const size_t end = raw.find(';', i);
     const std::string entity = raw.substr(i + 1, end - i - 1);
-    text += entity == "lt" ? "<" : entity == "gt" ? ">" : entity == "amp" ? "&"
-          : entity == "quot" ? "\"" : entity == "nbsp" ? "\xC2\xA0" : "?";
+    text += entity == "lt"     ? "<"
+            : entity == "gt"   ? ">"
+            : entity == "amp"  ? "&"
+            : entity == "quot" ? "\""
+            : entity == "nbsp" ? "\xC2\xA0"
+                               : "?";
     i = end;
   }
   return text;
@@ -87,12 +91,11 @@ class LibraryPage : public ::testing::Test {
                             .Chunk("COMM", fixtures::CommData(1, 100, 16, 44100))
                             .Chunk("SSND", fixtures::SsndData(Bytes(80, 0)))
                             .Build());
-    fixtures::WriteFile(library / "odd.aif",
-                        fixtures::AiffBuilder("AIFF")
-                            .Chunk("COMM", fixtures::CommData(1, 3, 8, 8000))
-                            .Chunk("SSND", fixtures::SsndData(Bytes(3, 1)))
-                            .Chunk("JUNK", Bytes(3, 0))
-                            .Build());
+    fixtures::WriteFile(library / "odd.aif", fixtures::AiffBuilder("AIFF")
+                                                 .Chunk("COMM", fixtures::CommData(1, 3, 8, 8000))
+                                                 .Chunk("SSND", fixtures::SsndData(Bytes(3, 1)))
+                                                 .Chunk("JUNK", Bytes(3, 0))
+                                                 .Build());
     // Names that would break a page that inserted them as markup.
     hvxtest::WriteAudio(library / "it's <!--<script>alert(1)<\\script> & caf\xC3\xA9.aif",
                         SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 10);

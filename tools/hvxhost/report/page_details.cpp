@@ -52,9 +52,8 @@ Json Peaks(const Plugin& plugin, const std::filesystem::path& path) {
   constexpr uint64_t kWhole = uint64_t{kThumbnailColumns} * kThumbnailBlockFrames;
   const uint64_t counted = std::min(frames, kWhole);
   // A file shorter than the columns has a column per frame.
-  WaveformColumns columns(info.channels,
-                          static_cast<uint32_t>(std::min<uint64_t>(kThumbnailColumns, frames)),
-                          counted);
+  WaveformColumns columns(
+      info.channels, static_cast<uint32_t>(std::min<uint64_t>(kThumbnailColumns, frames)), counted);
   const auto add = [&](const ChannelBuffers& buffers, uint32_t count) {
     columns.Add(buffers, count);
   };

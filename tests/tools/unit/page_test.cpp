@@ -1,0 +1,23 @@
+#include "tools/hvxhost/report/page.h"
+#include "tools/hvxhost/report/page_details.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Page, MendCommandQuotesThePathForTheShell) {
+  EXPECT_EQ(hvxhost::MendCommand("take 1.aif", false), "hvxhost mend -o mended 'take 1.aif'");
+  EXPECT_EQ(hvxhost::MendCommand("it's $HOME `x`.aif", false),
+            "hvxhost mend -o mended 'it'\\''s $HOME `x`.aif'");
+  EXPECT_EQ(hvxhost::MendCommand("f.aifc", true),
+            "hvxhost mend --lossy-fl64-to-fl32 -o mended 'f.aifc'");
+}
+
+TEST(Page, NoNameClosesTheDataElement) {
+  const nlohmann::ordered_json data = {{"path", "</script><script>alert(1)</script><!--"}};
+  const std::string safe = hvxhost::ScriptSafeJson(data);
+  EXPECT_EQ(safe.find('<'), std::string::npos) << safe;
+  EXPECT_EQ(nlohmann::ordered_json::parse(safe), data);
+}
+
+}  // namespace
