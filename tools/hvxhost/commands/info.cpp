@@ -44,8 +44,10 @@ constexpr const char* kUsage =
     "data, FORM size, pad bytes, chunk sizes, duplicate chunks, markers past the\n"
     "end) with what the host imports, the text chunks (NAME, AUTH, (c), ANNO;\n"
     "Mac Roman where not UTF-8), comments (COMT) with their times and markers,\n"
-    "markers (MARK), the instrument (INST), the ID3 chunk's title, artist,\n"
-    "album, year, comment and encoder (read with TagLib where the build has it),\n"
+    "markers (MARK), the instrument (INST), the ID3 chunk's text frames by their\n"
+    "names (title, artist, album, album artist, composer, genre, year, track,\n"
+    "disc, BPM, key, comment, encoder and the rest), whether it holds lyrics,\n"
+    "and its pictures (read with TagLib where the build has it),\n"
     "and the peak and RMS level of every channel (a file of more channels than\n"
     "the plug-in delivers together is read one channel at a time; on a terminal\n"
     "a long level scan shows its progress). The plug-in decides what is\n"
@@ -276,18 +278,32 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
     }
   }
   if (m.id3) {
-    out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset;
+    if (m.id3->held < m.id3->size) {
+      out << "  ID3          at " << m.id3->offset << " claims " << m.id3->size
+          << " bytes, the file ends " << m.id3->held << " bytes later";
+    } else {
+      out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset;
+    }
     if (!Id3TextAvailable()) out << " (its text not shown: " << Id3TextUnavailable() << ")";
     out << "\n";
   }
   if (report.id3) {
-    for (const auto& [label, text] : {std::pair{"ID3 title    ", &report.id3->title},
-                                      std::pair{"ID3 artist   ", &report.id3->artist},
-                                      std::pair{"ID3 album    ", &report.id3->album},
-                                      std::pair{"ID3 year     ", &report.id3->year},
-                                      std::pair{"ID3 comment  ", &report.id3->comment},
-                                      std::pair{"ID3 encoder  ", &report.id3->encoder}}) {
-      if (!text->empty()) out << "  " << label << "\"" << Printable(*text) << "\"\n";
+    const auto line = [&](const std::string& label, const std::string& text) {
+      out << "  ID3 " << label << std::string(label.size() < 9 ? 9 - label.size() : 1, ' ') << text
+          << "\n";
+    };
+    for (const Id3Field& field : kId3Fields) {
+      const std::string& text = (*report.id3).*field.text;
+      if (!text.empty()) line(field.label, "\"" + Printable(text) + "\"");
+    }
+    if (report.id3->lyrics) line("lyrics", "present");
+    for (const Id3Picture& picture : report.id3->pictures) {
+      line("picture", picture.type + ", " +
+                          (picture.mime.empty() ? "" : Printable(picture.mime) + ", ") +
+                          std::to_string(picture.bytes) + " bytes");
+    }
+    for (const auto& [name, text] : report.id3->other) {
+      line(Printable(name), "\"" + Printable(text) + "\"");
     }
   }
   for (size_t c = 0; c < report.levels.size(); ++c) {
@@ -383,7 +399,7 @@ Json FileJson(const FileReport& report, const InfoOptions& options) {
     json["instrument"] = nullptr;
   }
   if (m.id3) {
-    json["id3"] = {{"offset", m.id3->offset}, {"size", m.id3->size}};
+    json["id3"] = {{"offset", m.id3->offset}, {"size", m.id3->size}, {"held", m.id3->held}};
     if (report.id3) {
       json["id3"]["text"] = ToJson(*report.id3);
     } else {

@@ -132,16 +132,16 @@ AiffMetadata ReadAiffMetadata(std::istream& in, uint64_t fileSize) {
   aiff::WalkChunks(source, chunkHeader, sizeof chunkHeader, [&](const aiff::ChunkSeen& seen) {
     const uint32_t at = seen.extent.start;
     const uint32_t size = seen.extent.ckSize;
-    const ChunkEntry entry{FourCharCode(seen.id), at, size};
+    const uint64_t dataStart = uint64_t{at} + aiff::chunk::kHeaderSize;
+    const uint64_t available = fileSize - dataStart;
+    const ChunkEntry entry{FourCharCode(seen.id), at, size, std::min<uint64_t>(size, available)};
     if (out.chunks.size() < kMaxListedChunks) {
       out.chunks.push_back(entry);
     } else if (out.chunks.size() == kMaxListedChunks) {
       out.notes.push_back("more than " + std::to_string(kMaxListedChunks) +
                           " chunks; the rest are not listed");
-      out.chunks.push_back({"...", at, 0});
+      out.chunks.push_back({"...", at, 0, 0});
     }
-    const uint64_t dataStart = uint64_t{at} + aiff::chunk::kHeaderSize;
-    const uint64_t available = fileSize - dataStart;
     if (size > available) {
       out.notes.push_back("chunk '" + entry.id + "' at " + std::to_string(at) + " claims " +
                           std::to_string(size) + " bytes, the file ends " +
