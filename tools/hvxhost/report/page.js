@@ -351,6 +351,7 @@
   searchBox.addEventListener("input", function () { state.search = searchBox.value; applyFilter(); });
 
   applyFilter();
+  var readyMs = performance.now();
 
   // The page's test: "#selftest=verdict:refused|compression:sowt&search:a"
   // (filters as "name:value") applies each group of filters and writes, as
@@ -402,6 +403,8 @@
       var t = times[name].sort(function (a, b) { return a - b; });
       medians[name] = Math.round(t[Math.floor(t.length / 2)] * 100) / 100;
     }
-    out.textContent = JSON.stringify({ errors: window.pageErrors, files: files.length, medianMs: medians });
+    out.textContent = JSON.stringify({
+      errors: window.pageErrors, files: files.length, readyMs: Math.round(readyMs), medianMs: medians,
+    });
   }
 })();
