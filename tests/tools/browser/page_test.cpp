@@ -155,6 +155,22 @@ TEST_F(LibraryPage, EveryFileListedAndEachFilterKeepsExactlyItsFiles) {
     // A short list is drawn whole.
     EXPECT_EQ(result.at("drawn").get<std::vector<std::string>>(), kept) << filters[i].hash;
   }
+  // The details of the first file kept: for the 'sowt' file, its reason,
+  // chunks and mend command; for the truncated file its header warning.
+  const auto details = [&](size_t i) {
+    return found.at("results")[i].at("details").get<std::string>();
+  };
+  const json* sowt = nullptr;
+  for (const json& file : document_.at("files")) {
+    if (file.at("compression") == "sowt") sowt = &file;
+  }
+  ASSERT_NE(sowt, nullptr);
+  for (const std::string& part :
+       {sowt->at("reason").get<std::string>(), sowt->at("mend").at("command").get<std::string>(),
+        std::string("Chunks"), std::string("'SSND'")}) {
+    EXPECT_NE(details(4).find(part), std::string::npos) << part << " in " << details(4);
+  }
+  EXPECT_NE(details(3).find("the sound data holds 40"), std::string::npos) << details(3);
 }
 
 }  // namespace

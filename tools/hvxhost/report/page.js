@@ -302,11 +302,15 @@
     fact("duration", f.duration);
     fact("sample type", f.sampleType);
     if (f.id3) {
-      for (var field in f.id3) {
-        var value = f.id3[field];
-        if (value === null || value === "" || typeof value === "object") continue;
-        fact("ID3 " + field, value);
+      var id3 = f.id3;
+      for (var field in id3) {
+        if (typeof id3[field] === "string") fact("ID3 " + field, id3[field]);
       }
+      for (var other in id3.other || {}) fact("ID3 " + other, id3.other[other]);
+      if (id3.lyrics) fact("ID3 lyrics", "present");
+      (id3.pictures || []).forEach(function (p) {
+        fact("ID3 picture", p.type + ", " + (p.mime ? p.mime + ", " : "") + p.bytes + " bytes");
+      });
     }
     box.appendChild(facts);
     function list(title, items) {
@@ -321,7 +325,19 @@
     if (f.mend) {
       box.appendChild(el("h2", "Mend"));
       list("", f.mend.steps);
-      box.appendChild(el("code", f.mend.command));
+      var command = el("code", f.mend.command);
+      box.appendChild(command);
+      var copy = el("button", "Copy");
+      copy.addEventListener("click", function () {
+        // Where the clipboard is not offered (some browsers on file://), the
+        // command is selected for copying by hand.
+        var range = document.createRange();
+        range.selectNodeContents(command);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+        if (navigator.clipboard) navigator.clipboard.writeText(f.mend.command).catch(function () {});
+      });
+      box.appendChild(copy);
     }
     if (f.chunks && f.chunks.length) {
       box.appendChild(el("h2", "Chunks"));
@@ -356,8 +372,8 @@
   // The page's test: "#selftest=verdict:refused|compression:sowt&search:a"
   // (filters as "name:value") applies each group of filters and writes, as
   // JSON into the page, every file the data holds and for each group those
-  // the filters keep and the rows drawn; "#bench" times each verdict's filter
-  // and a search.
+  // the filters keep, the rows drawn and the details of the first; "#bench"
+  // times each verdict's filter and a search.
   var hash = decodeURIComponent(window.location.hash.slice(1));
   var out = document.getElementById("selftest");
   if (hash.indexOf("selftest") === 0) {
@@ -372,8 +388,10 @@
       var drawn = Array.prototype.map.call(spacer.querySelectorAll(".body-row"), function (row) {
         return files[Number(row.getAttribute("data-index"))].path;
       });
+      if (shown.length) showDetails(shown[0].file);
       return {
         filter: group,
+        details: shown.length ? document.getElementById("details").textContent : "",
         shown: shown.map(function (r) { return r.file.path; }),
         drawn: drawn,
         count: document.getElementById("count").textContent,
@@ -386,14 +404,19 @@
     });
   } else if (hash === "bench") {
     var times = {};
-    var filters = VERDICTS.map(function (v) { return ["verdict", v]; }).concat([["search", "a"], ["search", "zzzz"]]);
+    // Each verdict, a search that keeps most files and one that keeps none,
+    // and every file sorted by duration (the whole list, filtered then sorted).
+    var filters = VERDICTS.map(function (v) { return ["verdict", v]; }).concat(
+      [["search", "a"], ["search", "zzzz"], ["sort", "6"]]);
     for (var round = 0; round < 7; round++) {
       filters.forEach(function (f, i) {
         var which = filters[(i + round) % filters.length];
-        state.verdict = ""; state.search = "";
-        state[which[0]] = which[1];
+        state.verdict = ""; state.search = ""; state.sort = "";
+        state[which[0]] = which[0] === "sort" ? Number(which[1]) : which[1];
         var start = performance.now();
         applyFilter();
+        // The rows laid out too, not only put in the document.
+        spacer.lastChild && spacer.lastChild.getBoundingClientRect();
         var name = which.join(":");
         (times[name] = times[name] || []).push(performance.now() - start);
       });
