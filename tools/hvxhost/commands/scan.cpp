@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 namespace hvxhost {
 
@@ -123,6 +124,13 @@ int RunScan(Arguments args) {
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
+  // The page's destination is checked before the scan, not after it.
+  std::optional<OutputFile> pageFile;
+  if (html) {
+    OutputRules rules;
+    for (const ScanEntry& entry : entries) rules.inputs.push_back(entry.path);
+    pageFile.emplace(PathFromArgument(*html), rules);
+  }
   const Plugin plugin(PluginPath(*parsed));
   std::vector<ScanRecord> records(entries.size());
   std::vector<nlohmann::ordered_json> details(page ? entries.size() : 0);
@@ -180,15 +188,12 @@ int RunScan(Arguments args) {
     return json;
   };
   const std::string pluginText = Utf8Text(PathText(plugin.path()));
-  if (html) {
+  if (pageFile) {
     nlohmann::ordered_json document = {{"plugin", pluginText}, {"files", nlohmann::json::array()}};
     for (size_t i = 0; i < records.size(); ++i) document["files"].push_back(fileJson(i));
     document["summary"] = SummaryJson(summary);
-    OutputRules rules;
-    for (const ScanEntry& entry : entries) rules.inputs.push_back(entry.path);
-    OutputFile output(PathFromArgument(*html), rules);
-    WritePage(output.Stream(), document);
-    output.Commit();
+    WritePage(pageFile->Stream(), document);
+    pageFile->Commit();
   }
   if (parsed->Has("json")) {
     // Written file by file, one line each, so that no document of every
