@@ -180,8 +180,8 @@ TEST(Info, AnId3ChunkPastTheEndIsSaidToBe) {
   bytes.insert(bytes.end(), id3.begin(), id3.end());
   fixtures::WriteFile(source, bytes);
   const auto text = Hvxhost({"info", "--no-levels", source.string()});
-  EXPECT_TRUE(Contains(text.out, "  ID3          at " + std::to_string(at) +
-                                     " claims 2617769984 bytes, the file ends 10 bytes later"))
+  EXPECT_TRUE(Contains(text.out, "  ID3          10 bytes at " + std::to_string(at) +
+                                     " (it claims 2617769984, past the end of the file)\n"))
       << text.out;
   const auto run = Hvxhost({"info", "--json", "--no-levels", source.string()});
   const json file = json::parse(run.out).at("files").at(0);

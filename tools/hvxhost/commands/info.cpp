@@ -279,8 +279,8 @@ void PrintFile(const FileReport& report, const InfoOptions& options) {
   }
   if (m.id3) {
     if (m.id3->held < m.id3->size) {
-      out << "  ID3          at " << m.id3->offset << " claims " << m.id3->size
-          << " bytes, the file ends " << m.id3->held << " bytes later";
+      out << "  ID3          " << m.id3->held << " bytes at " << m.id3->offset << " (it claims "
+          << m.id3->size << ", past the end of the file)";
     } else {
       out << "  ID3          present: " << m.id3->size << " bytes at " << m.id3->offset;
     }
