@@ -3,13 +3,13 @@
 #include "tools/hvxhost/mend/mend_file.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/reading/audio_stream.h"
-#include "tools/hvxhost/text/errors.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/waveform/picture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <fstream>
 
 namespace hvxhost {
@@ -116,13 +116,14 @@ Json PageDetails(const Plugin& plugin, const std::filesystem::path& path, bool i
     if (!survey.aiff) return details;
     details["chunks"] = Chunks(survey);
     details["mend"] = Mend(survey, in, PathText(path));
-  } catch (const Failure&) {
+  } catch (const std::exception&) {
+    // The page's details never change a file's verdict: what fails is left out.
     return details;
   }
   if (thumbnail && imports) {
     try {
       details["peaks"] = Peaks(plugin, path);
-    } catch (const Failure&) {
+    } catch (const std::exception&) {
       details["peaks"] = nullptr;
     }
   }
