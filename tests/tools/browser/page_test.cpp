@@ -154,6 +154,19 @@ TEST_F(LibraryPage, EveryFileListedAndEachFilterKeepsExactlyItsFiles) {
     EXPECT_EQ(result.at("shown").get<std::vector<std::string>>(), kept) << filters[i].hash;
     // A short list is drawn whole.
     EXPECT_EQ(result.at("drawn").get<std::vector<std::string>>(), kept) << filters[i].hash;
+    // The mend commands of the files kept, of each that mend can fix.
+    std::string commands;
+    size_t mendable = 0;
+    for (const json& file : document_.at("files")) {
+      if (!filters[i].keeps(file) || file.at("mend").is_null()) continue;
+      ++mendable;
+      commands += (commands.empty() ? "" : "\n") + file.at("mend").at("command").get<std::string>();
+    }
+    EXPECT_EQ(result.at("mendCommands"),
+              "Mend commands: " + std::to_string(mendable) + " of the " +
+                  std::to_string(kept.size()) + (kept.size() == 1 ? " file" : " files") +
+                  " shown can be mended" + commands + (commands.empty() ? "" : "Copy"))
+        << filters[i].hash;
   }
   // The details of the first file kept: for the 'sowt' file, its reason,
   // chunks and mend command; for the truncated file its header warning.

@@ -275,6 +275,35 @@
     render();
   });
 
+  // Text in a block with a button that copies it.
+  function copyable(box, text) {
+    var block = el("code", text);
+    box.appendChild(block);
+    var copy = el("button", "Copy");
+    copy.addEventListener("click", function () {
+      // Where the clipboard is not offered (some browsers on file://), the
+      // text is selected for copying by hand.
+      var range = document.createRange();
+      range.selectNodeContents(block);
+      window.getSelection().removeAllRanges();
+      window.getSelection().addRange(range);
+      if (navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+    });
+    box.appendChild(copy);
+  }
+
+  // The mend commands of every file shown that mend can fix, one a line.
+  function showMendCommands() {
+    var box = document.getElementById("details");
+    box.textContent = "";
+    box.hidden = false;
+    var commands = [];
+    shown.forEach(function (r) { if (r.file.mend) commands.push(r.file.mend.command); });
+    box.appendChild(el("h2", "Mend commands: " + commands.length + " of the " + shown.length +
+      (shown.length === 1 ? " file" : " files") + " shown can be mended"));
+    if (commands.length) copyable(box, commands.join("\n"));
+  }
+
   // One file's details.
   function showDetails(f) {
     var box = document.getElementById("details");
@@ -325,19 +354,7 @@
     if (f.mend) {
       box.appendChild(el("h2", "Mend"));
       list("", f.mend.steps);
-      var command = el("code", f.mend.command);
-      box.appendChild(command);
-      var copy = el("button", "Copy");
-      copy.addEventListener("click", function () {
-        // Where the clipboard is not offered (some browsers on file://), the
-        // command is selected for copying by hand.
-        var range = document.createRange();
-        range.selectNodeContents(command);
-        window.getSelection().removeAllRanges();
-        window.getSelection().addRange(range);
-        if (navigator.clipboard) navigator.clipboard.writeText(f.mend.command).catch(function () {});
-      });
-      box.appendChild(copy);
+      copyable(box, f.mend.command);
     }
     if (f.chunks && f.chunks.length) {
       box.appendChild(el("h2", "Chunks"));
@@ -365,6 +382,7 @@
   compressionBox.addEventListener("change", function () { pick("compression", compressionBox.value); });
   warningBox.addEventListener("change", function () { pick("warning", warningBox.value); });
   searchBox.addEventListener("input", function () { state.search = searchBox.value; applyFilter(); });
+  document.getElementById("mend-all").addEventListener("click", showMendCommands);
 
   applyFilter();
   var readyMs = performance.now();
@@ -372,8 +390,8 @@
   // The page's test: "#selftest=verdict:refused|compression:sowt&search:a"
   // (filters as "name:value") applies each group of filters and writes, as
   // JSON into the page, every file the data holds and for each group those
-  // the filters keep, the rows drawn and the details of the first; "#bench"
-  // times each verdict's filter and a search.
+  // the filters keep, the rows drawn, their mend commands and the details
+  // of the first; "#bench" times each verdict's filter, searches and a sort.
   var hash = decodeURIComponent(window.location.hash.slice(1));
   var out = document.getElementById("selftest");
   if (hash.indexOf("selftest") === 0) {
@@ -384,7 +402,13 @@
         var colon = part.indexOf(":");
         if (colon > 0) state[part.slice(0, colon)] = part.slice(colon + 1);
       });
+      verdictBox.value = state.verdict;
+      compressionBox.value = state.compression;
+      warningBox.value = state.warning;
+      searchBox.value = state.search;
       applyFilter();
+      showMendCommands();
+      var mendCommands = document.getElementById("details").textContent;
       var drawn = Array.prototype.map.call(spacer.querySelectorAll(".body-row"), function (row) {
         return files[Number(row.getAttribute("data-index"))].path;
       });
@@ -392,6 +416,7 @@
       return {
         filter: group,
         details: shown.length ? document.getElementById("details").textContent : "",
+        mendCommands: mendCommands,
         shown: shown.map(function (r) { return r.file.path; }),
         drawn: drawn,
         count: document.getElementById("count").textContent,
