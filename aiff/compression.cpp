@@ -36,7 +36,21 @@ constexpr KnownCompression kCompressions[] = {
     {FourCC("GSM "), "GSM 6.10", Compression::Unsupported},
     {FourCC("Qclp"), "Qualcomm PureVoice", Compression::Unsupported},
     {FourCC("QDMC"), "QDesign Music", Compression::Unsupported},
+    {FourCC("QDM2"), "QDesign Music 2", Compression::Unsupported},
+    {FourCC("DWVW"), "delta width variable word", Compression::Unsupported},
+    {FourCC("G722"), "G.722 ADPCM", Compression::Unsupported},
+    {FourCC("G726"), "G.726 ADPCM", Compression::Unsupported},
+    {FourCC("G728"), "G.728 LD-CELP", Compression::Unsupported},
+    {FourCC("ADP4"), "DVI ADPCM 4:1", Compression::Unsupported},
+    {FourCC("ACE2"), "ACE 2:1", Compression::Unsupported},
+    {FourCC("ACE8"), "ACE 8:1", Compression::Unsupported},
+    {FourCC("SDX2"), "3DO square-root delta 2:1", Compression::Unsupported},
+    {FourCC("CDX2"), "3DO cube-root delta 2:1", Compression::Unsupported},
+    {FourCC("CDX4"), "3DO cube-root delta 4:1", Compression::Unsupported},
 };
+
+// What a code outside the table is called, so that no name is ever empty.
+constexpr const char* kUnknown = "unknown type";
 
 const KnownCompression* Find(uint32_t code) {
   for (const KnownCompression& known : kCompressions) {
@@ -55,7 +69,7 @@ Compression ClassifyCompression(uint32_t code) {
 
 const char* CompressionName(uint32_t code) {
   const KnownCompression* known = Find(code);
-  return known != nullptr ? known->name : "";
+  return known != nullptr ? known->name : kUnknown;
 }
 
 }  // namespace aiff

@@ -18,7 +18,8 @@ enum class Compression : uint8_t {
 // COMM chunk too short to hold one, is uncompressed.
 Compression ClassifyCompression(uint32_t code);
 
-// "µ-law" for 'ulaw'; empty for a type the table does not hold.
+// "µ-law" for 'ulaw'; "unknown type" for one the table does not
+// hold, so that no type goes unnamed.
 const char* CompressionName(uint32_t code);
 
 }  // namespace aiff

@@ -4,6 +4,7 @@
 #   e2e      the built plug-in, hvxhost or a fuzz target run as programs
 #   slow     sweeps and valgrind runs, given a longer timeout
 #   simd     run again with the conversions held to each lower SIMD level
+#   browser  a page of hvxhost opened in headless Chromium
 #   windows  every test of the Windows build (run under Wine)
 set(DZ_TEST_TIMEOUT 60 CACHE STRING "Seconds a test may run")
 set(DZ_SLOW_TEST_TIMEOUT 600 CACHE STRING "Seconds a test labelled slow may run")

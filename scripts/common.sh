@@ -9,11 +9,12 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # Debian packages the build, the tests, the demo and the benchmarks use.
 # hvxhost reads and writes JSON with nlohmann/json, draws PNG pictures
-# with cairo and reads ID3 text with TagLib.
+# with cairo and reads ID3 text with TagLib; its library page is tested in
+# headless Chromium.
 PACKAGES=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev libsndfile1-dev sndfile-tools sox libcairo2-dev
           nlohmann-json3-dev libtag1-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          wine wine64 valgrind clang-format-14)
+          wine wine64 valgrind clang-format-14 chromium)
 # What the demo alone needs: the Linux build (its tests are configured too),
 # libsndfile for verify, sox for the sample, cairo, TagLib and nlohmann/json
 # for hvxhost.

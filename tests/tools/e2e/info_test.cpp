@@ -2,7 +2,9 @@
 // sound, levels, as text and JSON; and -q and -v.
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/tools/e2e/hvxhost_support.h"
+#include "tests/tools/fixtures/id3_tag.h"
 #include "tests/tools/fixtures/tagged_aiff.h"
+#include "tools/hvxhost/tags/id3_text.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -95,6 +97,96 @@ TEST(Info, TextChunksCommentsMarkersInstrumentAndId3) {
   ASSERT_EQ(file.at("chunks").size(), 11u);
   EXPECT_EQ(file.at("chunks")[6], json::parse(R"({"id": "COMT", "offset": 128, "size": 54})"));
   EXPECT_FALSE(file.contains("levels"));  // --no-levels
+}
+
+// Every text frame by its name, lyrics and pictures, in info's text and
+// JSON and in scan's JSON.
+TEST(Info, EveryId3TextFrameByItsName) {
+  if (!hvxhost::Id3TextAvailable()) GTEST_SKIP() << hvxhost::Id3TextUnavailable();
+  using fixtures::Id3TextFrame;
+  const fixtures::Bytes tag = fixtures::Id3Tag({
+      Id3TextFrame("TIT2", "Kick 3"),
+      Id3TextFrame("TPE1", "Drummer"),
+      Id3TextFrame("TALB", "Kit"),
+      Id3TextFrame("TPE2", "Various"),
+      Id3TextFrame("TCOM", "A. Composer"),
+      Id3TextFrame("TCON", "(17)"),  // by its number in the ID3v1 list: Rock
+      Id3TextFrame("TYER", "2026"),
+      Id3TextFrame("TRCK", "3/12"),
+      Id3TextFrame("TPOS", "1/2"),
+      Id3TextFrame("TBPM", "120"),
+      Id3TextFrame("TKEY", "Am"),
+      Id3TextFrame("TCOP", "2026 Example"),
+      fixtures::Id3UserFrame("mood board", "calm"),
+      fixtures::Id3LyricsFrame("la la"),
+      fixtures::Id3PictureFrame("image/png", 3, 1234),
+      fixtures::Id3PictureFrame("image/jpeg", 8, 99),
+  });
+  fixtures::TempDir dir;
+  const auto source = dir / "kick.aif";
+  fixtures::WriteFile(source, fixtures::AiffBuilder("AIFF")
+                                  .Chunk("COMM", fixtures::CommData(1, 4, 16, 44100))
+                                  .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(8, 0)))
+                                  .Chunk("ID3 ", tag)
+                                  .Build());
+  const auto text = Hvxhost({"info", "--no-levels", source.string()});
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* line : {
+           "  ID3 title    \"Kick 3\"\n",
+           "  ID3 album artist \"Various\"\n",
+           "  ID3 composer \"A. Composer\"\n",
+           "  ID3 genre    \"Rock\"\n",
+           "  ID3 year     \"2026\"\n",
+           "  ID3 track    \"3/12\"\n",
+           "  ID3 disc     \"1/2\"\n",
+           "  ID3 BPM      \"120\"\n",
+           "  ID3 key      \"Am\"\n",
+           "  ID3 lyrics   present\n",
+           "  ID3 picture  front cover, image/png, 1234 bytes\n",
+           "  ID3 picture  artist, image/jpeg, 99 bytes\n",
+           "  ID3 copyright \"2026 Example\"\n",
+           "  ID3 mood board \"calm\"\n",
+       }) {
+    EXPECT_TRUE(Contains(text.out, line)) << line << "\n" << text.out;
+  }
+
+  const auto run = Hvxhost({"info", "--json", "--no-levels", source.string()});
+  const json id3 = json::parse(run.out).at("files").at(0).at("id3").at("text");
+  EXPECT_EQ(id3.at("genre"), "Rock");
+  EXPECT_EQ(id3.at("track"), "3/12");
+  EXPECT_EQ(id3.at("albumArtist"), "Various");
+  EXPECT_EQ(id3.at("bpm"), "120");
+  EXPECT_EQ(id3.at("key"), "Am");
+  EXPECT_EQ(id3.at("lyrics"), true);
+  EXPECT_EQ(id3.at("pictures"), json::parse(R"([{"type": "front cover", "mime": "image/png",
+      "bytes": 1234}, {"type": "artist", "mime": "image/jpeg", "bytes": 99}])"));
+  EXPECT_EQ(id3.at("other"), json::parse(R"({"copyright": "2026 Example", "mood board": "calm"})"));
+
+  const auto scan = Hvxhost({"scan", "--json", source.string()});
+  EXPECT_EQ(json::parse(scan.out).at("files").at(0).at("id3"), id3);
+}
+
+TEST(Info, AnId3ChunkPastTheEndIsSaidToBe) {
+  fixtures::TempDir dir;
+  const auto source = dir / "cut.aif";
+  fixtures::Bytes bytes = fixtures::AiffBuilder("AIFF")
+                              .Chunk("COMM", fixtures::CommData(1, 4, 16, 44100))
+                              .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(8, 0)))
+                              .Build();
+  const size_t at = bytes.size();
+  // 'ID3 ' claiming 2.6 GB, of which the file holds 10 bytes.
+  const fixtures::Bytes id3 = {'I', 'D', '3', ' ', 0x9C, 0x08, 0x00, 0x00, 'I',
+                               'D', '3', 3,   0,   0,    0,    0,    0,    0};
+  bytes.insert(bytes.end(), id3.begin(), id3.end());
+  fixtures::WriteFile(source, bytes);
+  const auto text = Hvxhost({"info", "--no-levels", source.string()});
+  EXPECT_TRUE(Contains(text.out, "  ID3          10 bytes at " + std::to_string(at) +
+                                     " (it claims 2617769984, past the end of the file)\n"))
+      << text.out;
+  const auto run = Hvxhost({"info", "--json", "--no-levels", source.string()});
+  const json file = json::parse(run.out).at("files").at(0);
+  EXPECT_EQ(file.at("id3").at("size"), 2617769984u);
+  EXPECT_EQ(file.at("id3").at("held"), 10);
 }
 
 TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {

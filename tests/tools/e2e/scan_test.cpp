@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -210,12 +211,77 @@ TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
   }
 }
 
+TEST_F(ScanLibrary, ThePageHoldsEachFilesChunksMendCommandAndWaveform) {
+  const fixtures::TempDir out;
+  const std::string page = (out / "library.html").string();
+  const auto run = Hvxhost({"scan", "--json", "--html", page, "--thumbnails", Root()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json document = json::parse(run.out);
+  std::map<std::string, json> files;
+  for (const json& file : document.at("files")) {
+    files[Relative(file.at("path").get<std::string>())] = file;
+  }
+  const auto ids = [](const json& file) {
+    std::vector<std::string> found;
+    for (const json& chunk : file.at("chunks")) found.push_back(chunk.at("id"));
+    return found;
+  };
+  const json& sowt = files.at("sowt.aifc");
+  EXPECT_EQ(ids(sowt), (std::vector<std::string>{"COMM", "SSND"}));
+  EXPECT_EQ(sowt.at("mend").at("command"),
+            "hvxhost mend -o mended '" + (dir_->path() / "sowt.aifc").string() + "'");
+  EXPECT_EQ(sowt.at("mend").at("steps").size(), 1u);
+  EXPECT_FALSE(sowt.contains("peaks")) << "a refused file has no waveform";
+  EXPECT_TRUE(
+      Contains(files.at("truncated.aif").at("mend").at("steps")[0], "frame count 100 to 40"))
+      << files.at("truncated.aif").dump();
+  EXPECT_TRUE(files.at("ulaw.aifc").at("mend").is_object());
+
+  const json& tone = files.at("tone.aif");
+  EXPECT_TRUE(tone.at("mend").is_null()) << "nothing to mend";
+  const auto peaks = tone.at("peaks").get<std::vector<int>>();
+  ASSERT_EQ(peaks.size(), 200u);  // the smallest and the largest of 100 columns
+  for (size_t i = 0; i < peaks.size(); i += 2) {
+    EXPECT_LE(-100, peaks[i]);
+    EXPECT_LE(peaks[i], peaks[i + 1]);
+    EXPECT_LE(peaks[i + 1], 100);
+  }
+  EXPECT_EQ(*std::max_element(peaks.begin(), peaks.end()), 100) << "the signal reaches full scale";
+  // A file shorter than the columns has a column per frame.
+  EXPECT_EQ(files.at("eight.aif").at("peaks").size(), 2u * 64);
+  EXPECT_TRUE(files.at("wave.aif").at("chunks").empty()) << "not an AIFF file";
+
+  // Self-contained: nothing is fetched from anywhere.
+  std::ifstream in(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  for (const char* fetch : {" src=", " href=", "<link", "@import", "url(", "fetch("}) {
+    EXPECT_FALSE(Contains(html, fetch)) << fetch;
+  }
+}
+
+TEST(Scan, AThumbnailOfALongFileReadsABlockForEachColumn) {
+  const fixtures::TempDir dir;
+  hvxtest::WriteAudio(dir / "long.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 300000);
+  const auto run = Hvxhost({"scan", "-v", "--json", "--html", (dir / "page.html").string(),
+                            "--thumbnails", (dir / "long.aif").string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  size_t blocks = 0;
+  for (size_t at = run.err.find(": 1024 frames from frame "); at != std::string::npos;
+       at = run.err.find(": 1024 frames from frame ", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 100u) << run.err;
+  EXPECT_EQ(json::parse(run.out).at("files")[0].at("peaks").size(), 200u);
+}
+
 TEST(Scan, BadUsage) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"scan"},
                                              {"scan", "--json", "--csv", "."},
                                              {"scan", "-j", "0", "."},
-                                             {"scan", "-q", "-v", "."}}) {
+                                             {"scan", "-q", "-v", "."},
+                                             {"scan", "--thumbnails", "."}}) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_TRUE(run.out.empty());

@@ -1,5 +1,6 @@
 #include "tools/hvxhost/file/file_header.h"
 
+#include "aiff/big_endian.h"
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tools/hvxhost/host_view/frame_range.h"
@@ -72,7 +73,7 @@ TEST(FileHeader, PlainReasons) {
       {"ulaw", fixtures::SimpleAiff(1, 8, 8000, {1}, "ulaw"),
        "AIFF-C compression 'ulaw' (\xC2\xB5-law) is not supported"},
       {"unknown", fixtures::SimpleAiff(1, 8, 8000, {1}, "zzzz"),
-       "AIFF-C compression 'zzzz' is not supported"},
+       "AIFF-C compression 'zzzz' (unknown type) is not supported"},
       {"fl32", fixtures::SimpleAiff(1, 32, 8000, {0, 0, 0, 0}, "fl32"), ""},
       {"NONE", fixtures::SimpleAiff(1, 8, 8000, {1}, "NONE"), ""},
   };
@@ -131,6 +132,22 @@ TEST(FileHeader, TheCompressionNameAsTheChunkStoresIt) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HeaderOf(c.bytes).storedCompressionName, c.stored) << c.name;
+  }
+}
+
+TEST(FileHeader, EveryCompressionTypeIsNamed) {
+  struct Case {
+    uint32_t code;
+    const char* described;
+  };
+  const Case cases[] = {
+      {aiff::FourCC("sowt"), "'sowt' (little-endian PCM)"},
+      {aiff::FourCC("DWVW"), "'DWVW' (delta width variable word)"},
+      {aiff::FourCC("G722"), "'G722' (G.722 ADPCM)"},
+      {aiff::FourCC("zzzz"), "'zzzz' (unknown type)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hvxhost::DescribeCompression(c.code), c.described);
   }
 }
 

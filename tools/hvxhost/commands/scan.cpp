@@ -2,8 +2,11 @@
 // plug-in, and why not the others.
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/fields/json_frame.h"
+#include "tools/hvxhost/output/output_file.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/platform/terminal.h"
+#include "tools/hvxhost/report/page.h"
+#include "tools/hvxhost/report/page_details.h"
 #include "tools/hvxhost/scan/report.h"
 #include "tools/hvxhost/scan/scan_file.h"
 #include "tools/hvxhost/batch/workers.h"
@@ -14,14 +17,15 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 
 namespace hvxhost {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hvxhost scan [--json | --csv] [--verify] [-j JOBS] [--timeout SECONDS]\n"
-    "                    PATH...\n"
+    "usage: hvxhost scan [--json | --csv] [--html FILE [--thumbnails]] [--verify]\n"
+    "                    [-j JOBS] [--timeout SECONDS] PATH...\n"
     "Finds the AIFF and AIFF-C files under each folder (by the names .aif, .aiff,\n"
     ".aifc and by their FORM header, so a misnamed file is found too; links to\n"
     "folders are not followed) and the files named, and reads each through the\n"
@@ -37,6 +41,12 @@ constexpr const char* kUsage =
     "Exit status: 0 when every file imports, 1 when any does not, 2 bad usage.\n"
     "  --json              one JSON document: files, summary\n"
     "  --csv               one CSV line per file, with a header line\n"
+    "  --html FILE         also write the library page: one HTML file that opens in\n"
+    "                      any browser, with charts of the summary and every file\n"
+    "                      in a table that sorts, filters and searches, with its\n"
+    "                      chunks and the mend command that fixes it\n"
+    "  --thumbnails        a small waveform of each file that imports, on the page\n"
+    "                      (at most 100 blocks of 1024 frames read from each)\n"
     "  --verify            also compare every sample with libsndfile's reading\n"
     "  -j, --jobs JOBS     worker processes (default: one per core)\n"
     "  --timeout SECONDS   a file that takes longer is ended and listed as timed out\n"
@@ -45,13 +55,29 @@ constexpr const char* kUsage =
     "examples:\n"
     "  hvxhost scan ~/Samples\n"
     "  hvxhost scan --json ~/Samples > library.json\n"
+    "  hvxhost scan --html library.html --thumbnails ~/Samples\n"
     "  hvxhost scan --csv --verify take1.aif take2.aif drums/\n";
+
+// A file's record as JSON; for the page, with its details beside.
+std::string ScanLine(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options,
+                     bool page, bool thumbnails) {
+  const ScanRecord record = ScanFile(plugin, entry, options);
+  nlohmann::ordered_json json = ToJson(record);
+  if (page && entry.problem.empty()) {
+    json["page"] = PageDetails(plugin, entry.path, record.verdict == Verdict::Imports, thumbnails);
+  }
+  return json.dump();
+}
 
 // Every entry scanned by the workers, with the progress line and, with -v,
 // each verdict as it comes; an entry whose worker was lost is refused for it.
+// With `details` (one for each entry), the page's details of each file too.
 std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<ScanEntry>& entries,
                                       const ScanOptions& options, unsigned jobs,
-                                      std::chrono::seconds timeout) {
+                                      std::chrono::seconds timeout,
+                                      std::vector<nlohmann::ordered_json>& details,
+                                      bool thumbnails) {
+  const bool page = !details.empty();
   std::vector<ScanRecord> records(entries.size());
   Progress progress(!Quiet() && StandardErrorIsTerminal(), entries.size(), "files");
   uint64_t done = 0;
@@ -76,15 +102,19 @@ std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<Sc
                           "--request-frames",
                           std::to_string(options.requestFrames)};
   if (options.verify) work.workerArguments.push_back("--verify");
+  if (page) work.workerArguments.push_back("--page-details");
+  if (thumbnails) work.workerArguments.push_back("--thumbnails");
   if (Verbose()) work.workerArguments.push_back("-v");
   work.describe = [&](size_t i) {
     const nlohmann::json item = {{"path", PathText(entries[i].path)},
                                  {"problem", entries[i].problem}};
     return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   };
-  work.run = [&](size_t i) { return ToJson(ScanFile(plugin, entries[i], options)).dump(); };
+  work.run = [&](size_t i) { return ScanLine(plugin, entries[i], options, page, thumbnails); };
   work.collect = [&](size_t i, std::string line) {
-    records[i] = RecordFromJson(nlohmann::json::parse(line));
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(line);
+    records[i] = RecordFromJson(json);
+    if (page && json.contains("page")) details[i] = json.at("page");
     finished(i);
   };
   work.lost = [&](size_t i, std::string why) {
@@ -108,11 +138,18 @@ int RunScan(Arguments args) {
                                     {"jobs", 'j', true},
                                     {"timeout", 0, true},
                                     {"request-frames", 0, true},
+                                    {"html", 0, true},
+                                    {"thumbnails", 0, false},
+                                    {"page-details", 0, false},
                                     {"worker", 0, false}},
                                    kUsage, 0, SIZE_MAX);
   if (!parsed) return kSuccess;
   if (parsed->positional.empty() && !parsed->Has("worker")) throw UsageError("too few arguments");
   if (parsed->Has("json") && parsed->Has("csv")) throw UsageError("--json or --csv, not both");
+  const auto html = parsed->Value("html");
+  const bool page = html || parsed->Has("page-details");
+  const bool thumbnails = parsed->Has("thumbnails");
+  if (thumbnails && !page) throw UsageError("--thumbnails goes with --html");
   ScanOptions options;
   options.verify = parsed->Has("verify");
   if (options.verify && !VerifyAvailable()) {
@@ -136,7 +173,7 @@ int RunScan(Arguments args) {
       const nlohmann::json item = nlohmann::json::parse(line);
       const ScanEntry entry{PathFromArgument(item.at("path").get<std::string>()),
                             item.at("problem").get<std::string>()};
-      return ToJson(ScanFile(plugin, entry, options)).dump();
+      return ScanLine(plugin, entry, options, page, thumbnails);
     });
     return kSuccess;
   }
@@ -147,14 +184,34 @@ int RunScan(Arguments args) {
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
+  // The page's destination is checked before the scan, not after it.
+  std::optional<OutputFile> pageFile;
+  if (html) {
+    OutputRules rules;
+    for (const ScanEntry& entry : entries) rules.inputs.push_back(entry.path);
+    pageFile.emplace(PathFromArgument(*html), rules);
+  }
   const Plugin plugin(PluginPath(*parsed));
-  const std::vector<ScanRecord> records = ScanInWorkers(plugin, entries, options, jobs, timeout);
+  std::vector<nlohmann::ordered_json> details(page ? entries.size() : 0);
+  const std::vector<ScanRecord> records =
+      ScanInWorkers(plugin, entries, options, jobs, timeout, details, thumbnails);
 
   const ScanSummary summary = Summarize(records, walk);
+  const auto fileJson = [&](size_t i) {
+    nlohmann::ordered_json json = ToJson(records[i]);
+    if (page && details[i].is_object()) json.update(details[i]);
+    return json;
+  };
+  if (pageFile) {
+    nlohmann::ordered_json document = {{"plugin", PluginName(plugin.path())},
+                                       {"files", nlohmann::json::array()}};
+    for (size_t i = 0; i < records.size(); ++i) document["files"].push_back(fileJson(i));
+    document["summary"] = SummaryJson(summary);
+    WritePage(pageFile->Stream(), document);
+    pageFile->Commit();
+  }
   if (parsed->Has("json")) {
-    WriteJsonDocument(
-        std::cout, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); },
-        SummaryJson(summary));
+    WriteJsonDocument(std::cout, plugin.path(), records.size(), fileJson, SummaryJson(summary));
   } else if (parsed->Has("csv")) {
     PrintScanCsv(std::cout, records);
   } else {

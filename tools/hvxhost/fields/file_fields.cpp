@@ -242,28 +242,40 @@ void InstrumentField(const AiffMetadata& m, FieldList& list) {
            lines);
 }
 
-void Id3Field(const FileReport& report, FieldList& list) {
+void Id3Chunk(const FileReport& report, FieldList& list) {
   const AiffMetadata& m = report.metadata;
   if (!m.id3) {
     list.Add("id3", nullptr);
     return;
   }
-  Json json = {{"offset", m.id3->offset}, {"size", m.id3->size}};
-  Lines lines = {
-      Row("ID3", "present: " + std::to_string(m.id3->size) + " bytes at " +
-                     std::to_string(m.id3->offset) +
-                     (Id3TextAvailable()
+  Json json = {{"offset", m.id3->offset}, {"size", m.id3->size}, {"held", m.id3->held}};
+  const std::string where = m.id3->held < m.id3->size
+                                ? std::to_string(m.id3->held) + " bytes at " +
+                                      std::to_string(m.id3->offset) + " (it claims " +
+                                      std::to_string(m.id3->size) + ", past the end of the file)"
+                                : "present: " + std::to_string(m.id3->size) + " bytes at " +
+                                      std::to_string(m.id3->offset);
+  Lines lines = {Row(
+      "ID3", where + (Id3TextAvailable()
                           ? std::string()
                           : " (its text not shown: " + std::string(Id3TextUnavailable()) + ")"))};
   if (report.id3) {
-    json["text"] = ToJson(*report.id3);
-    for (const auto& [label, text] :
-         {std::pair{"ID3 title", &report.id3->title}, std::pair{"ID3 artist", &report.id3->artist},
-          std::pair{"ID3 album", &report.id3->album}, std::pair{"ID3 year", &report.id3->year},
-          std::pair{"ID3 comment", &report.id3->comment},
-          std::pair{"ID3 encoder", &report.id3->encoder}}) {
-      if (!text->empty()) lines.push_back(Row(label, "\"" + Printable(*text) + "\""));
+    const Id3Text& id3 = *report.id3;
+    json["text"] = ToJson(id3);
+    const auto line = [&](const std::string& label, const std::string& text) {
+      lines.push_back(Row("ID3 " + label, text));
+    };
+    for (const Id3Field& field : kId3Fields) {
+      const std::string& text = id3.*field.text;
+      if (!text.empty()) line(field.label, "\"" + Printable(text) + "\"");
     }
+    if (id3.lyrics) line("lyrics", "present");
+    for (const Id3Picture& picture : id3.pictures) {
+      line("picture", picture.type + ", " +
+                          (picture.mime.empty() ? "" : Printable(picture.mime) + ", ") +
+                          std::to_string(picture.bytes) + " bytes");
+    }
+    for (const auto& [name, text] : id3.other) line(Printable(name), "\"" + Printable(text) + "\"");
   } else {
     json["text"] = nullptr;
     if (!Id3TextAvailable()) json["textUnavailable"] = Id3TextUnavailable();
@@ -318,7 +330,7 @@ FieldList FileFields(const FileReport& report, const InfoOptions& options) {
   VerdictFields(report, list);
   TextFields(report, list);
   InstrumentField(report.metadata, list);
-  Id3Field(report, list);
+  Id3Chunk(report, list);
   LevelsAndChunks(report, options, list);
   return list;
 }

@@ -124,13 +124,13 @@ AiffMetadata ReadAiffMetadata(ByteSource& source, const HeaderSurvey& survey) {
   constexpr uint64_t kOffsets = uint64_t{1} << 32;
   for (size_t i = 0; i < survey.chunks.size(); ++i) {
     const SurveyChunk& chunk = survey.chunks[i];
-    const ChunkEntry entry{FourCharCode(chunk.id), chunk.offset, chunk.ckSize};
+    const ChunkEntry entry{FourCharCode(chunk.id), chunk.offset, chunk.ckSize, chunk.held};
     if (out.chunks.size() < kMaxListedChunks) {
       out.chunks.push_back(entry);
     } else if (out.chunks.size() == kMaxListedChunks) {
       out.notes.push_back("more than " + std::to_string(kMaxListedChunks) +
                           " chunks; the rest are not listed");
-      out.chunks.push_back({"...", chunk.offset, 0});
+      out.chunks.push_back({"...", chunk.offset, 0, 0});
     }
     if (chunk.offset < kOffsets && i + 1 < survey.chunks.size() &&
         survey.chunks[i + 1].offset >= kOffsets) {

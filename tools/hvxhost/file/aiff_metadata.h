@@ -21,6 +21,7 @@ struct ChunkEntry {
   std::string id;       // four characters, unprintable ones as '?'
   uint64_t offset = 0;  // of the chunk header in the file
   uint32_t size = 0;    // the header's ckSize, without the pad byte
+  uint64_t held = 0;    // of those, the bytes the file holds
 };
 
 struct TextChunk {

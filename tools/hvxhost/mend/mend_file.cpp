@@ -87,8 +87,8 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     if (!checked->problem().empty() || !in) {
       record.verdict = MendVerdict::Cannot;
       record.reason = !checked->problem().empty() ? checked->problem()
-                      : errno != 0               ? std::generic_category().message(errno)
-                                                 : "cannot be opened";
+                      : errno != 0                ? std::generic_category().message(errno)
+                                                  : "cannot be opened";
       return record;
     }
     const std::optional<SourceState> read = StateOf(checked->reach());
