@@ -38,12 +38,10 @@ constexpr uint32_t kColumns = 300;
 struct Rgb {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> pixels;  // red, green, blue, row by row
-  const uint8_t* At(uint32_t x, uint32_t y) const {
-    return &pixels[(size_t{y} * width + x) * 3];
-  }
+  const uint8_t* At(uint32_t x, uint32_t y) const { return &pixels[(size_t{y} * width + x) * 3]; }
 };
 
-#ifdef HVXHOST_WITH_CAIRO
+#  ifdef HVXHOST_WITH_CAIRO
 struct PngReader {
   const std::vector<uint8_t>& bytes;
   size_t at = 0;
@@ -70,16 +68,16 @@ Rgb Decode(const std::vector<uint8_t>& png) {
       for (uint32_t x = 0; x < rgb.width; ++x) {
         uint32_t pixel = 0;
         std::memcpy(&pixel, data + y * stride + size_t{x} * 4, 4);
-        rgb.pixels.insert(rgb.pixels.end(), {static_cast<uint8_t>(pixel >> 16),
-                                             static_cast<uint8_t>(pixel >> 8),
-                                             static_cast<uint8_t>(pixel)});
+        rgb.pixels.insert(rgb.pixels.end(),
+                          {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                           static_cast<uint8_t>(pixel)});
       }
     }
   }
   cairo_surface_destroy(surface);
   return rgb;
 }
-#else
+#  else
 Rgb Decode(const std::vector<uint8_t>& png) {
   namespace gp = Gdiplus::DllExports;
   Rgb rgb;
@@ -102,9 +100,9 @@ Rgb Decode(const std::vector<uint8_t>& png) {
       for (UINT x = 0; x < width; ++x) {
         Gdiplus::ARGB pixel = 0;
         gp::GdipBitmapGetPixel(bitmap, static_cast<INT>(x), static_cast<INT>(y), &pixel);
-        rgb.pixels.insert(rgb.pixels.end(), {static_cast<uint8_t>(pixel >> 16),
-                                             static_cast<uint8_t>(pixel >> 8),
-                                             static_cast<uint8_t>(pixel)});
+        rgb.pixels.insert(rgb.pixels.end(),
+                          {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                           static_cast<uint8_t>(pixel)});
       }
     }
     gp::GdipDisposeImage(bitmap);
@@ -113,7 +111,7 @@ Rgb Decode(const std::vector<uint8_t>& png) {
   Gdiplus::GdiplusShutdown(token);
   return rgb;
 }
-#endif
+#  endif
 
 // Two channels whose level rises and falls across the picture, with a
 // stretch of silence, so that the bands have edges of every slope.
@@ -145,7 +143,8 @@ double Differing(const Rgb& picture, const Rgb& reference) {
     for (uint32_t y = top; y < top + kLane; ++y) {
       for (uint32_t x = hvxhost::kPlotLeft; x < hvxhost::kPlotLeft + kColumns; ++x) {
         int most = 0;
-        for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(picture.At(x, y)[c] - reference.At(x, y)[c]));
+        for (int c = 0; c < 3; ++c)
+          most = std::max(most, std::abs(picture.At(x, y)[c] - reference.At(x, y)[c]));
         differing += most > 64 ? 1 : 0;
         ++compared;
       }

@@ -36,8 +36,8 @@ Gdiplus::ARGB Argb(Colour colour) {
 }
 
 std::wstring Wide(const std::string& text) {
-  const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
+  const int count =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(std::max(count, 0)), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
   return wide;
@@ -143,15 +143,15 @@ class GdiplusCanvas final : public Canvas {
 
   void Text(Point at, const std::string& text, double size, Anchor anchor, Colour fill) override {
     Gdiplus::GpFont* created = nullptr;
-    Check(gp::GdipCreateFont(family_.get(), Real(size), Gdiplus::FontStyleRegular, Gdiplus::UnitPixel,
-                             &created),
+    Check(gp::GdipCreateFont(family_.get(), Real(size), Gdiplus::FontStyleRegular,
+                             Gdiplus::UnitPixel, &created),
           "font");
     const Owned<Gdiplus::GpFont> font(created);
     const std::wstring wide = Wide(text);
     const Gdiplus::RectF unbounded(0.0f, 0.0f, 0.0f, 0.0f);
     Gdiplus::RectF extent;
-    Check(gp::GdipMeasureString(graphics_, wide.c_str(), static_cast<INT>(wide.size()),
-                                font.get(), &unbounded, format_.get(), &extent, nullptr, nullptr),
+    Check(gp::GdipMeasureString(graphics_, wide.c_str(), static_cast<INT>(wide.size()), font.get(),
+                                &unbounded, format_.get(), &extent, nullptr, nullptr),
           "text measure");
     double x = at.x;
     if (anchor == Anchor::Middle) x -= extent.Width / 2.0;
@@ -229,8 +229,9 @@ std::vector<uint8_t> RenderWaveformPng(const WaveformColumns& columns,
     Check(gp::GdipSetSmoothingMode(graphics.get(), Gdiplus::SmoothingModeAntiAlias), "smoothing");
     // cairo's pixel x spans x to x + 1, GDI+'s x - 0.5 to x + 0.5.
     Check(gp::GdipSetPixelOffsetMode(graphics.get(), Gdiplus::PixelOffsetModeNone), "offset");
-    Check(gp::GdipTranslateWorldTransform(graphics.get(), -0.5f, -0.5f, Gdiplus::MatrixOrderPrepend),
-          "offset");
+    Check(
+        gp::GdipTranslateWorldTransform(graphics.get(), -0.5f, -0.5f, Gdiplus::MatrixOrderPrepend),
+        "offset");
     Check(gp::GdipSetTextRenderingHint(graphics.get(), Gdiplus::TextRenderingHintAntiAlias),
           "text");
     GdiplusCanvas canvas(graphics.get());
