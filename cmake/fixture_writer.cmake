@@ -2,10 +2,10 @@
 # tests only read them, so they run where libsndfile is missing. Sets
 # DZ_FIXTURE_WRITER to the command that runs it, or leaves it empty.
 #
-# A cross-build has no libsndfile for its target: it builds the writer for the
-# build machine, in a native build of this project in the folder native/.
+# A cross-build builds the writer for the build machine, in a native build of
+# this project in the folder native/, so that writing them needs no Wine.
 set(DZ_FIXTURE_WRITER "")
-if(TARGET PkgConfig::SNDFILE)
+if(TARGET PkgConfig::SNDFILE AND NOT CMAKE_CROSSCOMPILING)
   add_executable(make_fixtures ${PROJECT_SOURCE_DIR}/tests/fixtures/make_fixtures.cpp)
   target_link_libraries(make_fixtures PRIVATE test_fixtures PkgConfig::SNDFILE)
   set(DZ_FIXTURE_WRITER make_fixtures)

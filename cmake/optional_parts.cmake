@@ -13,9 +13,12 @@ function(dz_part_left_out text)
 endfunction()
 
 # libsndfile, the independent writer and reader of the differential tests,
-# hvxhost verify and the benchmarks, looked for once. Only the Linux build
-# has it; the Windows build writes its fixtures with a native writer.
-if(NOT WIN32)
+# hvxhost verify and the benchmarks, looked for once. A cross-build makes it,
+# and TagLib, from their Debian sources; it still writes its fixtures with a
+# writer built for the build machine, which runs them without Wine.
+if(CMAKE_CROSSCOMPILING)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_libraries.cmake)
+elseif(NOT WIN32)
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
     pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET GLOBAL sndfile)

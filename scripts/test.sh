@@ -5,6 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing
+enable_source_packages
 
 log "Formatting"
 "$ROOT/scripts/format.sh" --check
@@ -74,8 +75,10 @@ windows_stage() {
   (cd "$unpacked" && cmake -E tar xf "$package")
   echo "$(basename "$package"):"
   (cd "$unpacked" && find . -type f | sort | sed 's|^\./|  |')
-  # Its programs and libraries are stripped, and they run: a file read
-  # through the plug-in, and a scan in parallel worker processes.
+  # Its programs and libraries are stripped, hvxhost.exe is under 8 MB and
+  # needs only the system's DLLs and the stand-in, and they run: a file read
+  # through the plug-in, a scan in parallel worker processes, verify and a
+  # mend (each beside libsndfile), to a folder and in place, and a PNG waveform.
   local binary
   for binary in "$unpacked"/*/bin/*.exe "$unpacked"/*/bin/*.dll "$unpacked"/*/bin/*.hvx; do
     [ -f "$binary" ] || continue
@@ -84,11 +87,33 @@ windows_stage() {
       return 1
     fi
   done
-  "$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" "$unpacked"/*/bin/hvxhost.exe info \
-    "Z:$BUILD/windows/tests/aiff_fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
+  local exe size
+  exe="$(ls "$unpacked"/*/bin/hvxhost.exe)"
+  size=$(stat -c %s "$exe")
+  if [ "$size" -ge $((8 * 1024 * 1024)) ]; then
+    echo "hvxhost.exe in the package is $size bytes, 8 MB or more" >&2
+    return 1
+  fi
+  if x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+      grep -viE '^(kernel32|msvcrt|shell32|ole32|gdiplus|hostsim)\.dll$'; then
+    echo "hvxhost.exe in the package needs the DLLs above" >&2
+    return 1
+  fi
+  local wine=("$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix")
+  local fixtures="Z:$BUILD/windows/tests/aiff_fixtures" work
+  work="$(mktemp -d)"
+  "${wine[@]}" "$exe" info "$fixtures/aifc_none_pcm16_stereo.aif" >/dev/null
+  "${wine[@]}" "$exe" verify "$fixtures/aifc_none_pcm16_stereo.aif" | grep -q ': identical'
+  "${wine[@]}" "$exe" waveform "$fixtures/aifc_none_pcm16_stereo.aif" -o "Z:$work/wave.png" >/dev/null
+  [ "$(head -c 8 "$work/wave.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
+  cp "$BUILD/windows/tests/aiff_fixtures/refused_aifc_sowt.aif" "$work/sowt.aif"
+  "${wine[@]}" "$exe" mend "Z:$work/sowt.aif" -o "Z:$work/mended" | grep -q '1 mended'
+  # In place, the source replaced by its checked copy, which then needs nothing.
+  "${wine[@]}" "$exe" mend --in-place "Z:$work/sowt.aif" | grep -q '1 mended'
+  "${wine[@]}" "$exe" mend --in-place "Z:$work/sowt.aif" | grep -q '1 need nothing'
+  rm -rf "$work"
   # Some fixtures are refused by design: 1 is the answer, a crash is not.
-  "$ROOT/cmake/wine-run.sh" "$BUILD/windows/wineprefix" "$unpacked"/*/bin/hvxhost.exe scan -j 2 \
-    "Z:$BUILD/windows/tests/aiff_fixtures" >/dev/null || [ $? -eq 1 ]
+  "${wine[@]}" "$exe" scan -j 2 "$fixtures" >/dev/null || [ $? -eq 1 ]
   rm -rf "$unpacked"
 }
 windows_stage

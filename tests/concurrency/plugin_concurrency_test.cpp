@@ -65,7 +65,7 @@ bool WriteAndRead(SoundFile& file) {
   info.samplerate = file.rate;
   info.channels = file.channels;
   info.format = SF_FORMAT_AIFF | file.format;
-  SNDFILE* out = sf_open(file.path.c_str(), SFM_WRITE, &info);
+  SNDFILE* out = sf_open(file.path.string().c_str(), SFM_WRITE, &info);
   if (out == nullptr) return false;
   std::vector<int32_t> samples(size_t{file.frames} * static_cast<size_t>(file.channels));
   for (size_t k = 0; k < samples.size(); ++k) {
@@ -77,7 +77,7 @@ bool WriteAndRead(SoundFile& file) {
   if (written != file.frames) return false;
 
   SF_INFO readInfo{};
-  SNDFILE* in = sf_open(file.path.c_str(), SFM_READ, &readInfo);
+  SNDFILE* in = sf_open(file.path.string().c_str(), SFM_READ, &readInfo);
   if (in == nullptr) return false;
   file.reference.resize(samples.size());
   const sf_count_t read = sf_readf_float(in, file.reference.data(), file.frames);

@@ -31,7 +31,7 @@ struct Audio {
 // `count` frames from `start` as libsndfile decodes them.
 Audio ReadWithSndfile(const std::filesystem::path& path, sf_count_t start, sf_count_t count) {
   Audio audio;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &audio.info);
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &audio.info);
   if (file == nullptr) {
     ADD_FAILURE() << "libsndfile cannot open " << path << ": " << sf_strerror(nullptr);
     return audio;
@@ -51,7 +51,7 @@ void WriteWithSndfile(const std::filesystem::path& path, int format, int channel
   info.samplerate = 44100;
   info.channels = channels;
   info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   std::vector<double> samples(static_cast<size_t>(frames * channels));
   for (size_t i = 0; i < samples.size(); ++i) {

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#  include "tests/tools/run/run_process.h"
+
+#  include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,7 +20,13 @@
 
 namespace hvxtest {
 
+#ifndef _WIN32
 namespace {
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -22,13 +34,46 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
+#endif
 
+#ifdef _WIN32
+// No shell between: the program started as Windows starts one, its output
+// captured in files. Of a shell's prefix only assignments NAME=VALUE or
+// NAME='VALUE' have a meaning here; they are set for the one run.
+Run Hvxhost(const std::vector<std::string>& args, const std::string& environment) {
+  Run run;
+  std::vector<std::string> names;
+  for (size_t at = environment.find_first_not_of(' '); at != std::string::npos;
+       at = environment.find_first_not_of(' ', at)) {
+    const size_t equals = environment.find('=', at);
+    const size_t space = environment.find(' ', at);
+    if (equals == std::string::npos || equals > space) {
+      ADD_FAILURE() << "not an assignment, which is all Windows has of a shell: " << environment;
+      return run;
+    }
+    std::string value;
+    size_t end = equals + 1;
+    if (end < environment.size() && environment[end] == '\'') {
+      const size_t close = environment.find('\'', end + 1);
+      value = environment.substr(end + 1, close - end - 1);
+      end = close + 1;
+    } else {
+      end = std::min(space, environment.size());
+      value = environment.substr(equals + 1, end - equals - 1);
+    }
+    names.push_back(environment.substr(at, equals - at));
+    SetEnvironmentVariableA(names.back().c_str(), value.c_str());
+    at = end;
+  }
+  const Ran ran = RunHvxhost(args);
+  for (const std::string& name : names) SetEnvironmentVariableA(name.c_str(), nullptr);
+  run.status = ran.status;
+  run.out = ran.out;
+  run.err = ran.err;
+  return run;
+}
+#else
 Run Hvxhost(const std::vector<std::string>& args, const std::string& environment) {
   fixtures::TempDir dir;
   std::string command = environment + " " + Quote(HVXHOST_PATH);
@@ -45,12 +90,37 @@ Run Hvxhost(const std::vector<std::string>& args, const std::string& environment
   run.err = Slurp(dir / "err");
   return run;
 }
+#endif
 
+#ifdef _WIN32
+// As Windows names it, the form hvxhost prints.
+std::string PluginPath() {
+  return std::filesystem::absolute(DZ_PLUGIN_PATH).make_preferred().string();
+}
+#else
 std::string PluginPath() { return DZ_PLUGIN_PATH; }
+#endif
+
+std::string Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.generic_u8string();
+  return std::string(name.begin(), name.end());
+}
+
+std::filesystem::path PathFromUtf8(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+SNDFILE* OpenSndfile(const std::filesystem::path& path, int mode, SF_INFO& info) {
+#ifdef _WIN32
+  return sf_wchar_open(path.c_str(), mode, &info);
+#else
+  return sf_open(path.c_str(), mode, &info);
+#endif
+}
 
 Audio ReadAudio(const std::filesystem::path& path) {
   Audio audio;
-  SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &audio.info);
+  SNDFILE* file = OpenSndfile(path, SFM_READ, audio.info);
   if (file == nullptr) {
     ADD_FAILURE() << "libsndfile cannot open " << path << ": " << sf_strerror(nullptr);
     return audio;
@@ -105,7 +175,7 @@ void WriteAudio(const std::filesystem::path& path, int format, int channels, int
   info.samplerate = rate;
   info.channels = channels;
   info.format = format;
-  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+  SNDFILE* file = OpenSndfile(path, SFM_WRITE, info);
   ASSERT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
   const std::vector<double> samples = Signal(channels, frames);
   EXPECT_EQ(sf_writef_double(file, samples.data(), frames), frames);

@@ -27,6 +27,15 @@ Run Hvxhost(const std::vector<std::string>& args, const std::string& environment
 
 std::string PluginPath();
 
+// A name as hvxhost prints it, in UTF-8 where the system's names are Unicode
+// (the bytes unchanged elsewhere), with forward slashes; and back.
+std::string Utf8Name(const std::filesystem::path& path);
+std::filesystem::path PathFromUtf8(const std::string& name);
+
+// libsndfile's sf_open by the system's name of the file (on Windows sf_open
+// would read the name in the ANSI code page).
+SNDFILE* OpenSndfile(const std::filesystem::path& path, int mode, SF_INFO& info);
+
 // Audio as libsndfile reads it: normalised floats, one vector per channel.
 struct Audio {
   SF_INFO info{};

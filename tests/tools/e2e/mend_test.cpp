@@ -56,7 +56,7 @@ void WriteBySndfile(const fs::path& path, int format, int channels, int frames) 
   info.samplerate = 44100;
   info.channels = channels;
   info.format = format;
-  SNDFILE* file = sf_open(path.string().c_str(), SFM_WRITE, &info);
+  SNDFILE* file = hvxtest::OpenSndfile(path, SFM_WRITE, info);
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   std::vector<double> samples(static_cast<size_t>(frames) * channels);
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -317,10 +317,13 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
       << run.out;
   std::vector<std::string> written;
   for (const auto& entry : fs::recursive_directory_iterator(out)) {
-    if (entry.is_regular_file()) written.push_back(entry.path().lexically_relative(out).string());
+    if (entry.is_regular_file()) {
+      written.push_back(hvxtest::Utf8Name(entry.path().lexically_relative(out)));
+    }
   }
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"drums/caf\xE9.aif", "drums/old/kick.aiff"}));
+  EXPECT_EQ(written, (std::vector<std::string>{hvxtest::Utf8Name(fs::path("drums") / "caf\xE9.aif"),
+                                                "drums/old/kick.aiff"}));
   const auto listed =
       Hvxhost({"mend", "--json", "--dry-run", "--force", in.string(), "-o", out.string()});
   bool named = false;
@@ -336,7 +339,11 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
     }
     EXPECT_EQ(output, (out / "drums" / "caf\xE9.aif").string()) << file.dump();
   }
+#ifdef _WIN32  // a Windows name is Unicode: JSON carries it whole
+  EXPECT_FALSE(named) << listed.out;
+#else
   EXPECT_TRUE(named) << listed.out;
+#endif
 
   // With links, the mirror holds the whole library: the file that needs
   // nothing is the same file, not a copy.
@@ -364,6 +371,7 @@ TEST(Mend, InPlaceReplacesTheFileOnlyWithItsCheckedCopy) {
                        "1 file: 0 mended, 1 need nothing"));
 }
 
+#ifndef _WIN32  // interrupted by a limit on the size of files written, as POSIX has
 TEST(Mend, AnInterruptedInPlaceMendLeavesTheOriginalAsItWas) {
   fixtures::TempDir dir;
   const fs::path file = dir / "long.aif";
@@ -376,6 +384,7 @@ TEST(Mend, AnInterruptedInPlaceMendLeavesTheOriginalAsItWas) {
   EXPECT_EQ(fixtures::ReadFile(file), original);
   EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"long.aif"}));
 }
+#endif
 
 // The decoders against libsndfile's, on every byte a G.711 file can hold and
 // on IMA ADPCM packets of any content (step indices beyond the table too).
@@ -404,7 +413,7 @@ TEST(Mend, DecodersGiveLibsndfilesNumbers) {
                                   .Chunk("SSND", SsndData(c.stored))
                                   .Build());
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &info);
+    SNDFILE* file = hvxtest::OpenSndfile(path, SFM_READ, info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     std::vector<short> expected(size_t{frames} * static_cast<size_t>(c.channels));
     EXPECT_EQ(sf_readf_short(file, expected.data(), frames), frames);

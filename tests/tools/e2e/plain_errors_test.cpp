@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#ifndef _WIN32
+#  include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,11 +55,13 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
     cases.push_back(
         {code + ".aif", "AIFF-C compression '" + code + "' (" + what + ") is not supported"});
   }
+#ifndef _WIN32
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     hvxtest::WriteAudio(dir / "locked.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 100);
     fs::permissions(dir / "locked.aif", fs::perms::none);
     cases.push_back({"locked.aif", "Permission denied"});
   }
+#endif
   std::vector<std::string> args = {"info", (dir / "good1.aif").string()};
   for (const Case& c : cases) args.push_back((dir / c.name).string());
   args.push_back((dir / "good2.aif").string());
@@ -86,6 +90,7 @@ TEST(PlainErrors, EachFailingFileSaysWhatItIsAndTheBatchGoesOn) {
   EXPECT_FALSE(fs::exists(dir / "x.wav"));
 }
 
+#ifndef _WIN32  // a Windows name is Unicode
 TEST(PlainErrors, NamesThatAreNotUtf8AreReadAndPrintedEscaped) {
   fixtures::TempDir dir;
   const auto source = dir / "bad\xFF name.aif";
@@ -118,6 +123,7 @@ TEST(PlainErrors, NamesThatAreNotUtf8AreReadAndPrintedEscaped) {
   const auto svg = fixtures::ReadFile(dir / "w\xFE.svg");
   EXPECT_TRUE(Contains(std::string(svg.begin(), svg.end()), "bad\\xFF name.aif"));
 }
+#endif
 
 class Truncated : public ::testing::Test {
  protected:

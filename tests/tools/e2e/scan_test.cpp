@@ -24,6 +24,17 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// A name written in Latin-1 as it comes back: escaped where names are bytes;
+// on Windows, whose names are Unicode, the same letters in UTF-8. Windows
+// has no broken symbolic link in the library.
+#ifdef _WIN32
+const std::string kLatin1Name = "caf\xC3\xA9.aif";
+constexpr int kBrokenLinks = 0;
+#else
+const std::string kLatin1Name = "caf\\xE9.aif";
+constexpr int kBrokenLinks = 1;
+#endif
+
 // The library: names relative to its folder.
 class ScanLibrary : public ::testing::Test {
  protected:
@@ -50,7 +61,7 @@ class ScanLibrary : public ::testing::Test {
     fixtures::WriteFile(dir / "notes.txt", {'h', 'i'});
     // Named in Latin-1, as old systems wrote names: read all the same.
     hvxtest::WriteAudio(dir / "caf\xE9.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 50, 11025);
-    fs::create_symlink(dir / "gone.aif", dir / "broken.aif");
+    if (kBrokenLinks > 0) fs::create_symlink(dir / "gone.aif", dir / "broken.aif");
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -58,7 +69,7 @@ class ScanLibrary : public ::testing::Test {
   }
   static std::string Root() { return dir_->path().string(); }
   static std::string Relative(const std::string& path) {
-    return fs::path(path).lexically_relative(dir_->path()).generic_string();
+    return hvxtest::Utf8Name(hvxtest::PathFromUtf8(path).lexically_relative(dir_->path()));
   }
 
   static fixtures::TempDir* dir_;
@@ -78,19 +89,20 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   }
   std::vector<std::string> names;
   for (const auto& [name, file] : files) names.push_back(name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"broken.aif", "caf\\xE9.aif", "deep/er/float.aifc",
-                                      "eight.aif", "misnamed.bin", "sowt.aifc", "tagged.aif",
-                                      "tone.aif", "truncated.aif", "ulaw.aifc", "wave.aif"}));
+  std::vector<std::string> wanted = {
+      kLatin1Name,  "deep/er/float.aifc", "eight.aif",     "misnamed.bin", "sowt.aifc",
+      "tagged.aif", "tone.aif",           "truncated.aif", "ulaw.aifc",    "wave.aif"};
+  if (kBrokenLinks > 0) wanted.insert(wanted.begin(), "broken.aif");
+  EXPECT_EQ(names, wanted);
 
   struct Expected {
     std::string verdict, format;
     json channels, rate, frames, bits;
     std::string compression, result, reason;
   };
-  const std::map<std::string, Expected> expected = {
+  std::map<std::string, Expected> expected = {
       {"tone.aif", {"imports", "AIFF", 2, 44100.0, 1000, 16, "", "", ""}},
-      {"caf\\xE9.aif", {"imports", "AIFF", 1, 11025.0, 50, 8, "", "", ""}},
+      {kLatin1Name, {"imports", "AIFF", 1, 11025.0, 50, 8, "", "", ""}},
       {"tagged.aif", {"imports", "AIFF", 2, 44100.0, 100, 16, "", "", ""}},
       {"misnamed.bin", {"imports", "AIFF", 1, 22050.0, 300, 24, "", "", ""}},
       {"deep/er/float.aifc", {"imports", "AIFF-C", 1, 48000.0, 700, 32, "fl32", "", ""}},
@@ -110,6 +122,7 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
       {"broken.aif",
        {"unreadable", "", nullptr, nullptr, nullptr, nullptr, "", "", "broken symbolic link"}},
   };
+  if (kBrokenLinks == 0) expected.erase("broken.aif");
   for (const auto& [name, want] : expected) {
     SCOPED_TRACE(name);
     const json& got = files.at(name);
@@ -135,9 +148,9 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   ASSERT_EQ(files.at("eight.aif").at("warnings").size(), 1u);
 
   const json& summary = document.at("summary");
-  EXPECT_EQ(summary.at("files"), 11);
+  EXPECT_EQ(summary.at("files"), 10 + kBrokenLinks);
   EXPECT_EQ(summary.at("byVerdict"),
-            json({{"imports", 6}, {"truncated", 1}, {"refused", 3}, {"unreadable", 1}}));
+            json({{"imports", 6}, {"truncated", 1}, {"refused", 3}, {"unreadable", kBrokenLinks}}));
   std::map<std::string, std::pair<int, int>> byCompression;
   for (const json& count : summary.at("byCompression")) {
     byCompression[count.at("compression")] = {count.at("files"), count.at("imports")};
@@ -159,7 +172,9 @@ TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
 TEST_F(ScanLibrary, TableAndCsv) {
   const auto table = Hvxhost({"scan", Root()});
   EXPECT_EQ(table.status, 1);
-  EXPECT_TRUE(Contains(table.out, "11 files: 6 import, 1 truncated, 3 refused, 1 unreadable\n"))
+  EXPECT_TRUE(Contains(
+      table.out, kBrokenLinks > 0 ? "11 files: 6 import, 1 truncated, 3 refused, 1 unreadable\n"
+                                  : "10 files: 6 import, 1 truncated, 3 refused, 0 unreadable\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out,
                        "UnsupportedCompression (30): AIFF-C compression 'sowt' "
@@ -179,7 +194,7 @@ TEST_F(ScanLibrary, TableAndCsv) {
     lines.push_back(csv.out.substr(at, end - at));
     at = end + 2;
   }
-  ASSERT_EQ(lines.size(), 12u);
+  ASSERT_EQ(lines.size(), 11u + kBrokenLinks);
   EXPECT_EQ(lines[0].rfind("path,verdict,result,", 0), 0u);
   const std::string tone = (dir_->path() / "tone.aif").string();
   bool found = false;
@@ -291,6 +306,9 @@ TEST(Scan, BadUsage) {
 // Names that once printed alike, or that a script could not open again: each
 // comes back from JSON byte for byte, from CSV as its UTF-8, and prints apart
 // from every other in the table.
+#ifndef _WIN32
+// Names as bytes: Windows names hold no tab, line break, quote or backslash,
+// and no name that is not Unicode.
 TEST(ScanNames, EveryNameComesBackAndPrintsApart) {
   const struct {
     std::string name;
@@ -375,5 +393,6 @@ TEST(ScanNames, EveryNameComesBackAndPrintsApart) {
     EXPECT_TRUE(Contains(table.out, "  " + root + c.shown + "\n")) << c.shown << "\n" << table.out;
   }
 }
+#endif
 
 }  // namespace

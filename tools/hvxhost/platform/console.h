@@ -12,5 +12,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // Standard output carries bytes unchanged (Windows would turn \n into \r\n).
 void UseBinaryStandardOutput();
+// Standard output and standard error both, for the whole run.
+void UseBinaryStandardStreams();
 
 }  // namespace hvxhost

@@ -7,5 +7,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 void UseBinaryStandardOutput() {}
+void UseBinaryStandardStreams() {}
 
 }  // namespace hvxhost

@@ -30,4 +30,10 @@ void UseBinaryStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void UseBinaryStandardStreams() {
+  UseBinaryStandardOutput();
+  std::fflush(stderr);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
 }  // namespace hvxhost

@@ -89,6 +89,11 @@ fs::file_status EntryStatus(const fs::path& path, bool followLinks, std::error_c
     ::CloseHandle(handle);
   }
   if (seen & FILE_ATTRIBUTE_DIRECTORY) return fs::file_status(fs::file_type::directory);
+  // A name in a folder that is no link names a file on disk: Wine answers
+  // for a pipe, a socket or a device above, and Windows keeps none in a
+  // folder. Opening every file of a library to ask again would cost a round
+  // trip to the Wine server each; what a link leads to is asked.
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return fs::file_status(fs::file_type::regular);
   // A pipe, a socket or a device is no file on disk.
   const HANDLE handle = OpenToLook(path);
   if (handle == INVALID_HANDLE_VALUE) return fs::file_status(fs::file_type::regular);

@@ -26,15 +26,19 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(
   handle_ = reinterpret_cast<intptr_t>(handle);
   opened_ = true;
   ++openings_;
-  BY_HANDLE_FILE_INFORMATION information{};
+  // The standard information, not GetFileInformationByHandle's: that asks
+  // for the volume's serial number too, which under Wine is a round trip to
+  // the mount manager for every file.
+  FILE_STANDARD_INFO information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK) {
     problem_ = kNotRegular;
-  } else if (!::GetFileInformationByHandle(handle, &information)) {
+  } else if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &information,
+                                             sizeof information)) {
     problem_ = std::system_category().message(static_cast<int>(::GetLastError()));
-  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  } else if (information.Directory) {
     problem_ = "is a directory";
   } else {
-    size_ = (uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    size_ = static_cast<uint64_t>(information.EndOfFile.QuadPart);
   }
 }
 

@@ -37,12 +37,22 @@ int64_t AsLibsndfileReadsIt(float rate) {
 // The samples of one libsndfile read, whatever the file's channel count.
 constexpr uint32_t kMaxReferenceSamples = 1u << 22;
 
+// Opens by the system's name of the file: on Windows sf_open takes names in
+// the ANSI code page, which cannot hold every name.
+SNDFILE* OpenForReading(const std::filesystem::path& path, SF_INFO& info) {
+#ifdef _WIN32
+  return sf_wchar_open(path.c_str(), SFM_READ, &info);
+#else
+  return sf_open(PathText(path).c_str(), SFM_READ, &info);
+#endif
+}
+
 class SndfileReader {
  public:
   explicit SndfileReader(const std::string& path) : checked_(PathFromArgument(path)) {
     // libsndfile opens by name too: a pipe would hold its open up.
     if (!checked_.problem().empty()) throw Failure(path + ": " + checked_.problem());
-    file_ = sf_open(PathText(checked_.reach()).c_str(), SFM_READ, &info_);
+    file_ = OpenForReading(checked_.reach(), info_);
     if (file_ == nullptr) {
       throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
     }
@@ -110,7 +120,7 @@ bool LibsndfileReads(const std::string& path) {
   const ReadableFile checked(PathFromArgument(path));
   if (!checked.problem().empty()) return false;
   SF_INFO info{};
-  SNDFILE* file = sf_open(PathText(checked.reach()).c_str(), SFM_READ, &info);
+  SNDFILE* file = OpenForReading(checked.reach(), info);
   if (file != nullptr) sf_close(file);
   return file != nullptr;
 }
