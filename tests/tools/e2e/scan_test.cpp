@@ -243,8 +243,14 @@ TEST_F(ScanLibrary, ThePageHoldsEachFilesChunksMendCommandAndWaveform) {
   };
   const json& sowt = files.at("sowt.aifc");
   EXPECT_EQ(ids(sowt), (std::vector<std::string>{"COMM", "SSND"}));
-  EXPECT_EQ(sowt.at("mend").at("command"),
-            "hvxhost mend -o mended '" + (dir_->path() / "sowt.aifc").string() + "'");
+  // Quoted for the system's shell: cmd takes double quotes.
+#ifdef _WIN32
+  const char* quote = "\"";
+#else
+  const char* quote = "'";
+#endif
+  EXPECT_EQ(sowt.at("mend").at("command"), "hvxhost mend -o mended " + std::string(quote) +
+                                               (dir_->path() / "sowt.aifc").string() + quote);
   EXPECT_EQ(sowt.at("mend").at("steps").size(), 1u);
   EXPECT_FALSE(sowt.contains("peaks")) << "a refused file has no waveform";
   EXPECT_TRUE(
