@@ -11,7 +11,6 @@ namespace bench {
 namespace {
 
 constexpr uint32_t kBlockBytes = 32768;
-constexpr SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
 
 SampleType TypeOf(const Format& format) {
   switch (format.bytesPerSample) {
@@ -81,7 +80,7 @@ KernelBenchmarks::~KernelBenchmarks() = default;
 
 void KernelBenchmarks::Add(BenchmarkList& list) {
   for (const auto& d : data_) {
-    for (SimdLevel level : kLevels) {
+    for (SimdLevel level : kSimdLevels) {
       if (!SimdLevelRuns(level)) continue;
       const SampleType type = TypeOf(d->format);
       bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d),
@@ -96,11 +95,13 @@ void KernelBenchmarks::PrintSummary(const Results& results) const {
   std::printf(
       "\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
   std::printf("(decode: the frames of one channel; convert: every delivered channel)\n");
-  std::printf("    %-22s %-24s %-24s %-24s\n", "", "scalar", "sse2", "avx2");
+  std::printf("    %-22s", "");
+  for (SimdLevel level : kSimdLevels) std::printf(" %-24s", SimdLevelName(level));
+  std::printf("\n");
   for (const auto& d : data_) {
     for (const char* what : {"decode", "convert"}) {
       std::printf("    %-6s %-15s", d->format.key.c_str(), what);
-      for (SimdLevel level : kLevels) {
+      for (SimdLevel level : kSimdLevels) {
         const std::string name = Key(*d, level) + what;
         if (!results.Has(name)) {
           std::printf(" %-24s", "not run");

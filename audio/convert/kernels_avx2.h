@@ -8,7 +8,7 @@
 // frame order. A step runs only while its loads stay inside the frames.
 #pragma once
 
-#include "audio/convert/kernels_sse2.h"
+#include "audio/convert/kernels_ssse3.h"
 
 #include <type_traits>
 #include <utility>
@@ -16,20 +16,6 @@
 #if DZ_X86_SIMD
 
 namespace kernels {
-
-// The shuffle byte that fills byte i (0 to 15) of a half: lane i / 4 takes
-// the sample at byte (i / 4) * stride + at, most significant byte at the top,
-// zeros below.
-template <typename Format>
-constexpr char LaneByte(size_t i, uint32_t stride, uint32_t at) {
-  constexpr int w = static_cast<int>(Format::sizeInBytes);
-  const int lane = static_cast<int>(i / 4);
-  const int b = static_cast<int>(i % 4);
-  const int m = Format::littleEndian ? b - (4 - w) : 3 - b;
-  return m >= 0 && m < w
-             ? static_cast<char>(lane * static_cast<int>(stride) + static_cast<int>(at) + m)
-             : static_cast<char>(-1);
-}
 
 // Consecutive samples in each half by default; stereo 16-bit samples are
 // picked with a stride of one frame, at one channel.
