@@ -12,19 +12,6 @@ namespace {
 
 constexpr uint32_t kBlockBytes = 32768;
 
-SampleType TypeOf(const Format& format) {
-  switch (format.bytesPerSample) {
-    case 1:
-      return SampleType::Int8;
-    case 2:
-      return SampleType::Int16BE;
-    case 3:
-      return SampleType::Int24BE;
-    default:
-      return format.float32 ? SampleType::Float32BE : SampleType::Int32BE;
-  }
-}
-
 }  // namespace
 
 struct KernelData {
@@ -82,7 +69,7 @@ void KernelBenchmarks::Add(BenchmarkList& list) {
   for (const auto& d : data_) {
     for (SimdLevel level : kSimdLevels) {
       if (!SimdLevelRuns(level)) continue;
-      const SampleType type = TypeOf(d->format);
+      const SampleType type = d->format.Type();
       bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d),
                  ConverterFor(type, 1, level));
       bench::Add(list, Key(*d, level) + "convert", Convert, std::ref(*d),

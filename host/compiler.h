@@ -27,6 +27,14 @@
 #  define DZ_RESTRICT
 #endif
 
+// Inlined wherever it is called, however large: for the few functions that
+// stand between a request and its file calls.
+#if defined(__GNUC__)
+#  define DZ_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#  define DZ_ALWAYS_INLINE inline
+#endif
+
 // The x86 vector versions: built on x86-64 with GCC or Clang, which compile
 // SSSE3 and AVX2 functions by attribute into a baseline build (SSE2, which
 // every x86-64 CPU has). Elsewhere only the scalar versions are built.

@@ -23,8 +23,9 @@ constexpr char LaneByte(size_t i, uint32_t stride, uint32_t at) {
   const int lane = static_cast<int>(i / 4);
   const int b = static_cast<int>(i % 4);
   const int m = Format::littleEndian ? b - (4 - w) : 3 - b;
-  return m >= 0 && m < w ? static_cast<char>(lane * static_cast<int>(stride) + static_cast<int>(at) + m)
-                         : static_cast<char>(-1);
+  return m >= 0 && m < w
+             ? static_cast<char>(lane * static_cast<int>(stride) + static_cast<int>(at) + m)
+             : static_cast<char>(-1);
 }
 
 // Lanes whose top bits hold the sample, or the float's bits, as floats.
@@ -95,8 +96,7 @@ DZ_TARGET_SSSE3 inline void StereoLoad(const uint8_t* p, float* left, float* rig
 // Frames of 1 and 2 bytes a sample from one load of 8 or 4 frames; wider
 // ones four frames a step, samples 0-3 and 4-7, their even and odd lanes.
 template <typename Format>
-DZ_TARGET_SSSE3 void StereoSsse3(const uint8_t* stored, uint32_t count, float* left,
-                                 float* right) {
+DZ_TARGET_SSSE3 void StereoSsse3(const uint8_t* stored, uint32_t count, float* left, float* right) {
   constexpr uint32_t w = Format::sizeInBytes;
   uint32_t j = 0;
   if constexpr (w <= 2) {
