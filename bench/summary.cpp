@@ -1,5 +1,6 @@
 #include "bench/summary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,13 +128,18 @@ void PrintReadSummary(const Results& results,
         // ratio plug-in / seek+read is the ratio of speeds the other way.
         const double bytes = static_cast<double>(frames) * file->file.frameBytes;
         const auto ns = [&](const std::string& name) {
-          return results.Has(name) ? bytes * 1e3 / results.Rate(name).median : 0.0;
+          return results.Has(name)
+                     ? std::to_string(std::lround(bytes * 1e3 / results.Rate(name).median))
+                     : std::string("-");
         };
-        std::printf("    %-6s %5u frames           %8.0f  %10.0f  %9.0f  %9.0f   %-22s %-20s %s\n",
-                    pattern.c_str(), frames, ns(plugin), ns(sndfile), ns(bare), ns(host),
-                    Cell(results.Ratio(plugin, sndfile), "%.2f [%.2f .. %.2f]").c_str(),
-                    Cell(results.Ratio(bare, plugin), "%.2f [%.2f .. %.2f]").c_str(),
-                    Cell(results.Ratio(bare, host), "%.2f [%.2f .. %.2f]").c_str());
+        const auto ratio = [&](const std::string& a, const std::string& b) {
+          return results.Ratio(a, b).count == 0 ? std::string("-")
+                                                : Cell(results.Ratio(a, b), "%.2f [%.2f .. %.2f]");
+        };
+        std::printf("    %-6s %5u frames           %8s  %10s  %9s  %9s   %-22s %-20s %s\n",
+                    pattern.c_str(), frames, ns(plugin).c_str(), ns(sndfile).c_str(),
+                    ns(bare).c_str(), ns(host).c_str(), ratio(plugin, sndfile).c_str(),
+                    ratio(bare, plugin).c_str(), ratio(bare, host).c_str());
       }
     }
   }
