@@ -57,9 +57,11 @@ class HeaderWindow {
         return read;
       }
     }
-    const uint32_t at = offset - start_;
+    // Past the end of the file the view is empty, and points at no byte
+    // beyond those held.
+    const uint32_t at = std::min(offset - start_, held_);
     bytes = bytes_ + at;
-    delivered = at < held_ ? std::min(count, held_ - at) : 0;
+    delivered = std::min(count, held_ - at);
     return 0;
   }
 
@@ -107,12 +109,13 @@ int32_t Walk(ZUT::File& file, uint8_t* image, uint32_t byteCount, Visit&& visit)
 
 int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
   int32_t found = 0;
-  const int32_t walked = Walk(file, image, byteCount, [&](const ChunkSeen& seen) {
-    if (seen.delivered < byteCount) return false;
-    if (seen.id != id) return true;
-    found = static_cast<int32_t>(seen.extent.start);
-    return false;
-  });
+  const int32_t walked =
+      Walk(file, image, byteCount, [&found, id, byteCount](const ChunkSeen& seen) {
+        if (seen.delivered < byteCount) return false;
+        if (seen.id != id) return true;
+        found = static_cast<int32_t>(seen.extent.start);
+        return false;
+      });
   return walked < 0 ? walked : found;
 }
 

@@ -110,6 +110,8 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
        aiff::kComm, 20, 2},
       {"a chunk past the end of the file ends the walk",
        AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
+      {"so does one far past it, beyond any bytes a read holds",
+       AiffBuilder().RawChunk("JUNK", 0x6D00F0F0u, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
       {"a run of empty chunks is walked in the bytes of one read",
        [] {
          AiffBuilder file;
