@@ -5,6 +5,7 @@
 #include "aiff/chunk_extent.h"
 #include "aiff/chunk_walk.h"
 #include "aiff/read_fully.h"
+#include "host/compiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +44,22 @@ class HeaderWindow {
   explicit HeaderWindow(ZUT::File& file) : file_(file) {}
 
   // Points `bytes` at `count` bytes at `offset`, fewer where the file ends
-  // (or past the window); a read's failure unchanged.
+  // (or past the window); a read's failure unchanged. Where the bytes held
+  // cover the view, as they do for all but a few chunks of a long run, it
+  // costs a subtraction and two comparisons.
   int32_t View(uint32_t offset, uint32_t count, const uint8_t*& bytes, uint32_t& delivered) {
+    const uint32_t at = offset - start_;  // wraps for an offset before the bytes held
+    if (at < held_ && held_ - at >= count) {
+      bytes = bytes_ + at;
+      delivered = count;
+      return 0;
+    }
+    return Reread(offset, count, bytes, delivered);
+  }
+
+ private:
+  DZ_NOINLINE int32_t Reread(uint32_t offset, uint32_t count, const uint8_t*& bytes,
+                             uint32_t& delivered) {
     if (!Covers(offset, count)) {
       const uint32_t size = std::max(readSize_, std::min(count, kBytes));
       const int32_t read = ReadAt(file_, offset, bytes_, size, held_);
@@ -65,7 +80,6 @@ class HeaderWindow {
     return 0;
   }
 
- private:
   // Whether the bytes held answer a view at `offset`: they hold all of it,
   // or the file ends within it.
   bool Covers(uint32_t offset, uint32_t count) const {

@@ -43,7 +43,10 @@ int32_t WalkChunkViews(View&& view, uint32_t count, Visit&& visit) {
     const ChunkSeen seen{
         {offset, be32(bytes + chunk::kCkSize)}, be32(bytes + chunk::kId), delivered, bytes};
     if (!visit(seen) || delivered < count) return 0;
-    const uint32_t next = seen.extent.next();
+    // An empty chunk's successor by a branch, not by the size just read: a
+    // run of them is walked without waiting on each load.
+    const uint32_t next =
+        seen.extent.ckSize == 0 ? offset + chunk::kHeaderSize : seen.extent.next();
     if (next <= offset) return 0;
     offset = next;
   }

@@ -28,11 +28,14 @@
 #endif
 
 // Inlined wherever it is called, however large: for the few functions that
-// stand between a request and its file calls.
+// stand between a request and its file calls; and never inlined, for the
+// rare path out of a hot loop.
 #if defined(__GNUC__)
 #  define DZ_ALWAYS_INLINE [[gnu::always_inline]] inline
+#  define DZ_NOINLINE [[gnu::noinline]]
 #else
 #  define DZ_ALWAYS_INLINE inline
+#  define DZ_NOINLINE
 #endif
 
 // The x86 vector versions: built on x86-64 with GCC or Clang, which compile
