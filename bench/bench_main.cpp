@@ -6,6 +6,7 @@
 // pass through (a filter, the minimum time). DZ_SIMD_LEVEL holds the
 // conversions of the plug-in to a level, as everywhere.
 #include "bench/bench_files.h"
+#include "bench/header_benchmarks.h"
 #include "bench/heap_counter.h"
 #include "bench/kernel_benchmarks.h"
 #include "bench/plugin_file.h"
@@ -177,7 +178,8 @@ int Run(int argc, char** argv) {
   driver::InitRequest init;
   driver::Init(plugin.Entry(), init);
 
-  std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif"};
+  std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif",
+                                    "header.aif"};
   for (const Format& format : kFormats) names.push_back(format.key + ".aif");
   const bench::ScratchFolder folder(names);
   std::printf("Writing %zu files of %.0f MB of samples with libsndfile...\n", kFormats.size(),
@@ -211,6 +213,9 @@ int Run(int argc, char** argv) {
     bench::AddReadBenchmarks(*files.back(), benchmarks);
   }
   bench::AddTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path(), benchmarks);
+  const uint64_t emptyChunkBytes = options.quick ? (4u << 20) : (64u << 20);
+  bench::AddHeaderBenchmarks(reads ? &plugin : nullptr, folder.path() / "header.aif",
+                             emptyChunkBytes, benchmarks);
   bench::KernelBenchmarks kernels(kFormats);
   kernels.Add(benchmarks);
 
@@ -230,6 +235,7 @@ int Run(int argc, char** argv) {
   }
   bench::PrintReadSummary(results, files);
   bench::PrintTrimSummary(results);
+  bench::PrintHeaderSummary(results, emptyChunkBytes);
   kernels.PrintSummary(results);
 
   if (reads) {
