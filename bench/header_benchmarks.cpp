@@ -15,9 +15,9 @@ namespace {
 
 constexpr uint32_t kReadBytes = 16384;
 // FORM header and an 18-byte COMM chunk: stereo 16-bit, 100 frames.
-constexpr uint8_t kHead[] = {'F', 'O', 'R', 'M', 0,   0,   0,    0,    'A', 'I', 'F', 'F', 'C',
-                             'O', 'M', 'M', 0,   0,   0,   18,   0,    2,   0,   0,   0,   100,
-                             0,   16,  0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0};
+constexpr uint8_t kHead[] = {'F', 'O', 'R',  'M',  0,    0,    0,  0, 'A', 'I', 'F', 'F', 'C',
+                             'O', 'M', 'M',  0,    0,    0,    18, 0, 2,   0,   0,   0,   100,
+                             0,   16,  0x40, 0x0E, 0xAC, 0x44, 0,  0, 0,   0,   0,   0};
 constexpr uint32_t kFrames = 100;
 constexpr uint32_t kFrameBytes = 4;
 

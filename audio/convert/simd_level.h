@@ -9,7 +9,7 @@
 enum class SimdLevel : uint32_t {
   Scalar = 0,  // plain C++, any target
   Sse2 = 1,    // every x86-64 CPU
-  Ssse3 = 2,   // its byte shuffle: nearly every x86-64 CPU, chosen where the CPU has it
+  Ssse3 = 2,   // the byte shuffle; chosen where the CPU has it
   Avx2 = 3,    // chosen only where the CPU has it
 };
 
@@ -22,9 +22,8 @@ bool SimdLevelRuns(SimdLevel level);
 
 // The highest level that runs here, kept at or below the level that the
 // environment variable DZ_SIMD_LEVEL names ("scalar", "sse2", "ssse3" or
-// "avx2"), so
-// that tests and measurements can hold every conversion to one level. The
-// variable is read once; any other value is ignored.
+// "avx2"), so that tests and measurements can hold every conversion to one
+// level. The variable is read once; any other value is ignored.
 SimdLevel BestSimdLevel();
 
 // The level that `name` names, as DZ_SIMD_LEVEL takes it, and the name of

@@ -235,8 +235,9 @@ TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
   // Reads: FORM header; SSND search, one read from 12 that holds both
   // chunk headers and the one that finds the end of this small file after
   // it; COMM search alike; COMM chunk; the one piece. Seeks: one for each
-  // but the reads that find the end, then the destination's seek to 4. Writes: FORM header, COMM,
-  // SSND header, the piece, the FORM ckSize. Closes: the destination, then the source.
+  // but the reads that find the end, then the destination's seek to 4.
+  // Writes: FORM header, COMM, SSND header, the piece, the FORM ckSize.
+  // Closes: the destination, then the source.
   const FailureCase cases[] = {
       {"destination create", HOSTSIM_OP_CREATE, 2, Result::WriteFailed},
       {"destination delete, not consulted", HOSTSIM_OP_DELETE, 1, Result::NoError},
