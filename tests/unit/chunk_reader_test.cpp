@@ -202,8 +202,13 @@ TEST_F(ChunkReader, FailedSeekFailsTheWalkLikeAFailedRead) {
 }
 
 TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
-  const Bytes file =
-      AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1), 4)).Build();
+  // The SSND chunk lies beyond the first read's 512 bytes: the second read
+  // starts at its header.
+  const Bytes file = AiffBuilder()
+                         .Chunk("COMM", kComm)
+                         .Chunk("JUNK", Filler(600, 0))
+                         .Chunk("SSND", SsndData(Filler(40, 1), 4))
+                         .Build();
   fixtures::HostFile host(file);
   for (uint32_t bytes : {0u, 5u}) {
     SCOPED_TRACE(bytes);
@@ -211,7 +216,7 @@ TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
     // the frames would be read from the start of the file.
     hostsim_fault_reset();
     hostsim_fault_short_read(2, bytes);
-    EXPECT_EQ(FindSoundDataOffset(host.file()), 58);
+    EXPECT_EQ(FindSoundDataOffset(host.file()), 38 + 608 + 20);
   }
 }
 
