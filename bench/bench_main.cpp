@@ -9,6 +9,7 @@
 #include "bench/header_benchmarks.h"
 #include "bench/heap_counter.h"
 #include "bench/kernel_benchmarks.h"
+#include "bench/level_benchmarks.h"
 #include "bench/plugin_file.h"
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
@@ -181,6 +182,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif",
                                     "header.aif"};
   for (const Format& format : kFormats) names.push_back(format.key + ".aif");
+  for (const std::string& name : bench::LevelCopyNames()) names.push_back(name);
   const bench::ScratchFolder folder(names);
   std::printf("Writing %zu files of %.0f MB of samples with libsndfile...\n", kFormats.size(),
               static_cast<double>(options.sampleBytes) / 1e6);
@@ -218,6 +220,11 @@ int Run(int argc, char** argv) {
                              emptyChunkBytes, benchmarks);
   bench::KernelBenchmarks kernels(kFormats);
   kernels.Add(benchmarks);
+  std::unique_ptr<bench::LevelBenchmarks> levels;
+  if (reads) {
+    levels = std::make_unique<bench::LevelBenchmarks>(PluginPath(), folder.path(), files);
+    levels->Add(benchmarks);
+  }
 
   std::printf("CPU: %s AVX2; conversions at SIMD level %s; %s\n",
               __builtin_cpu_supports("avx2") ? "with" : "without", SimdLevelName(BestSimdLevel()),
@@ -237,6 +244,7 @@ int Run(int argc, char** argv) {
   bench::PrintTrimSummary(results);
   bench::PrintHeaderSummary(results, emptyChunkBytes);
   kernels.PrintSummary(results);
+  if (levels) levels->PrintSummary(results);
 
   if (reads) {
     std::printf("\nMemory of a whole import (OpenFile to DisposePrivateData)\n");
