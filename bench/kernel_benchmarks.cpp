@@ -103,6 +103,13 @@ void KernelBenchmarks::PrintSummary(const Results& results) const {
       std::printf("\n");
     }
   }
+  // 16-bit stereo at the pace of the 8-bit conversion's stores.
+  const std::string stereo16 = "kernel/i16x2/avx2/convert";
+  if (results.Has(stereo16)) {
+    const double rate = results.Rate(stereo16).median / 1e3;
+    std::printf("    i16x2  convert at avx2  goal 45 GB/s: %.1f GB/s %s\n", rate,
+                rate >= 45 ? "met" : "missed");
+  }
 }
 
 }  // namespace bench

@@ -21,7 +21,8 @@ void Import(benchmark::State& state, FileBench& b, PluginFile& file) {
     for (uint64_t start = 0; start < b.file.frames; start += kRequestFrames) {
       const auto count =
           static_cast<uint32_t>(std::min<uint64_t>(kRequestFrames, b.file.frames - start));
-      const int32_t result = file.Import(static_cast<int64_t>(start), count, b.pieces.pointers.data());
+      const int32_t result =
+          file.Import(static_cast<int64_t>(start), count, b.pieces.pointers.data());
       if (result != 0) {
         return state.SkipWithError(("ImportAudio answered " + std::to_string(result)).c_str());
       }
@@ -40,8 +41,7 @@ std::vector<std::string> LevelCopyNames() {
   return names;
 }
 
-LevelBenchmarks::LevelBenchmarks(const std::string& pluginPath,
-                                 const std::filesystem::path& folder,
+LevelBenchmarks::LevelBenchmarks(const std::string& pluginPath, const std::filesystem::path& folder,
                                  const std::vector<std::unique_ptr<FileBench>>& files)
     : files_(files) {
   const char* const given = std::getenv("DZ_SIMD_LEVEL");
@@ -103,6 +103,16 @@ void LevelBenchmarks::PrintSummary(const Results& results) const {
       std::printf(" %-16s", pread.count == 0 ? "-" : cell);
     }
     std::printf("\n");
+  }
+  // Without AVX2 the best level below it should keep most of AVX2's pace.
+  if (levels_.size() < 2 || levels_.back().level != SimdLevel::Avx2) return;
+  const SimdLevel below = levels_[levels_.size() - 2].level;
+  for (const auto& file : files_) {
+    const Spread r = results.Ratio(Name(*file, below), Name(*file, SimdLevel::Avx2));
+    if (r.count == 0) continue;
+    std::printf("    %-6s plugin@%-6s / plugin@avx2   goal 0.85x: %.2fx %s\n",
+                file->format.key.c_str(), SimdLevelName(below), r.median,
+                r.median >= 0.85 ? "met" : "missed");
   }
 }
 
