@@ -5,6 +5,7 @@
 #include "aiff/chunk_extent.h"
 #include "aiff/chunk_walk.h"
 #include "aiff/read_fully.h"
+#include "host/compiler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,26 +31,105 @@ int32_t ReadAt(ZUT::File& file, uint32_t offset, uint8_t* image, uint32_t byteCo
   return 0;
 }
 
-// The walk over the plug-in's file.
+// The header bytes of one walk, read many chunk headers at a time: a run of
+// small chunks is walked in memory, however many there are. Each read
+// starts at the chunk that the bytes held do not cover and is twice as long
+// as the one before, up to the window: a header of a few chunks costs one
+// short read, and a long run of them few long ones.
+class HeaderWindow {
+ public:
+  static constexpr uint32_t kFirstRead = 512;
+  static constexpr uint32_t kBytes = 16384;
+
+  explicit HeaderWindow(ZUT::File& file) : file_(file) {}
+
+  // Points `bytes` at `count` bytes at `offset`, fewer where the file ends
+  // (or past the window); a read's failure unchanged. Where the bytes held
+  // cover the view, as they do for all but a few chunks of a long run, it
+  // costs a subtraction and two comparisons.
+  int32_t View(uint32_t offset, uint32_t count, const uint8_t*& bytes, uint32_t& delivered) {
+    const uint32_t at = offset - start_;  // wraps for an offset before the bytes held
+    if (at < held_ && held_ - at >= count) {
+      bytes = bytes_ + at;
+      delivered = count;
+      return 0;
+    }
+    return Reread(offset, count, bytes, delivered);
+  }
+
+ private:
+  DZ_NOINLINE int32_t Reread(uint32_t offset, uint32_t count, const uint8_t*& bytes,
+                             uint32_t& delivered) {
+    if (!Covers(offset, count)) {
+      const uint32_t size = std::max(readSize_, std::min(count, kBytes));
+      const int32_t read = ReadAt(file_, offset, bytes_, size, held_);
+      start_ = offset;
+      atEnd_ = held_ < size;
+      loaded_ = read >= 0;
+      readSize_ = std::min(readSize_ * 2, kBytes);
+      if (read < 0) {
+        delivered = 0;
+        return read;
+      }
+    }
+    // Past the end of the file the view is empty, and points at no byte
+    // beyond those held.
+    const uint32_t at = std::min(offset - start_, held_);
+    bytes = bytes_ + at;
+    delivered = std::min(count, held_ - at);
+    return 0;
+  }
+
+  // Whether the bytes held answer a view at `offset`: they hold all of it,
+  // or the file ends within it.
+  bool Covers(uint32_t offset, uint32_t count) const {
+    if (!loaded_ || offset < start_) return false;
+    const uint64_t end = uint64_t{offset} + count;
+    return atEnd_ || end <= uint64_t{start_} + held_;
+  }
+
+  ZUT::File& file_;
+  uint8_t bytes_[kBytes];
+  uint32_t start_ = 0;
+  uint32_t held_ = 0;
+  uint32_t readSize_ = kFirstRead;
+  bool atEnd_ = false;
+  bool loaded_ = false;
+};
+
+// The walk over the plug-in's file. Afterwards `image` holds the bytes of
+// the last read, followed by zeros: the found chunk's, or those of the
+// read that ended the walk.
 template <typename Visit>
 int32_t Walk(ZUT::File& file, uint8_t* image, uint32_t byteCount, Visit&& visit) {
-  const auto readAt = [&file](uint32_t offset, uint8_t* bytes, uint32_t count,
-                              uint32_t& delivered) {
-    return ReadAt(file, offset, bytes, count, delivered);
+  HeaderWindow window(file);
+  const uint8_t* last = nullptr;
+  uint32_t lastDelivered = 0;
+  const auto view = [&](uint32_t offset, uint32_t count, const uint8_t*& bytes,
+                        uint32_t& delivered) {
+    const int32_t read = window.View(offset, count, bytes, delivered);
+    last = bytes;
+    lastDelivered = delivered;
+    return read;
   };
-  return WalkChunks(readAt, image, byteCount, visit);
+  const int32_t walked = WalkChunkViews(view, byteCount, visit);
+  const uint32_t kept = walked < 0 || last == nullptr ? 0 : lastDelivered;
+  if (kept != 0) std::memcpy(image, last, kept);
+  std::memset(image + kept, 0, byteCount - kept);
+  return walked;
 }
 
 }  // namespace
 
 int32_t FindChunk(ZUT::File& file, uint32_t id, uint8_t* image, uint32_t byteCount) {
   int32_t found = 0;
-  const int32_t walked = Walk(file, image, byteCount, [&](const ChunkSeen& seen) {
-    if (seen.delivered < byteCount) return false;
-    if (seen.id != id) return true;
-    found = static_cast<int32_t>(seen.extent.start);
-    return false;
-  });
+  const int32_t walked =
+      Walk(file, image, byteCount, [&found, id, byteCount](const ChunkSeen& seen) {
+        if (seen.delivered < byteCount) return false;
+        if (seen.id != id) return true;
+        found = static_cast<int32_t>(seen.extent.start);
+        return false;
+      });
   return walked < 0 ? walked : found;
 }
 

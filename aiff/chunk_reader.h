@@ -10,8 +10,9 @@
 
 namespace aiff {
 
-// Walks from the first chunk to the first whose identifier is `id`, reading
-// `byteCount` (at least 8) bytes into `image` at every chunk start. After a
+// Walks from the first chunk to the first whose identifier is `id`, looking
+// at `byteCount` (8 to 16384) bytes at every chunk start, which are read
+// many chunks at a time; `image` receives the found chunk's. After a
 // short read the image holds the bytes that read delivered followed by
 // zeros, never a previous chunk's bytes; a chunk read short (the end of the
 // file) is not found.

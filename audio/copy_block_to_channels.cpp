@@ -25,12 +25,10 @@ int64_t SourceChannelFor(const AudioHandler& handler, uint32_t output) {
 void CopyBlockToChannels(const AudioHandler& handler, float* const* buffers, int64_t& nextFrame,
                          uint32_t& framesLeft, uint32_t& framesWritten) {
   const uint64_t frameBytes = uint64_t{handler.bytesPerSample} * handler.sourceChannels;
-  if (!handler.blockLoaded || frameBytes == 0 || nextFrame < handler.blockStart) return;
-  // Frames the block holds, never more than rawBlock has room for.
+  if (frameBytes == 0 || !BlockHolds(handler, nextFrame)) return;
   const uint64_t held = std::min(handler.blockFrames, handler.fullBlockFrames);
   const uint64_t offset =
       static_cast<uint64_t>(nextFrame) - static_cast<uint64_t>(handler.blockStart);
-  if (offset >= held) return;
   const auto take = static_cast<uint32_t>(std::min<uint64_t>(framesLeft, held - offset));
 
   const uint8_t* first = handler.rawBlock.data() + offset * frameBytes;

@@ -5,6 +5,15 @@
 
 #include <cstdint>
 
+// Whether the current block holds `frame`.
+inline bool BlockHolds(const AudioHandler& handler, int64_t frame) {
+  if (!handler.blockLoaded || frame < handler.blockStart) return false;
+  // Frames the block holds, never more than rawBlock has room for.
+  const uint64_t held =
+      handler.blockFrames < handler.fullBlockFrames ? handler.blockFrames : handler.fullBlockFrames;
+  return static_cast<uint64_t>(frame) - static_cast<uint64_t>(handler.blockStart) < held;
+}
+
 // Converts the frames from `nextFrame` on that the current block holds, at
 // most `framesLeft`, into every output buffer from element `framesWritten`
 // on, and advances the three counters by the frames delivered. Without a

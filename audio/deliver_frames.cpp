@@ -52,11 +52,14 @@ Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
       access == Access::Sequential || frame == std::max<int64_t>(handler.position, 0);
   uint32_t framesWritten = 0;
   while (framesLeft != 0) {
-    CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
-    if (framesLeft == 0) break;
-    const int32_t loaded = onward ? LoadBlock(handler, frame, file)
-                                  : LoadBlock(handler, frame, file, framesLeft,
-                                              NearTheBlock(handler, frame) ? kReadGranule : 1);
+    // A request far from the block goes straight to its load.
+    if (BlockHolds(handler, frame)) {
+      CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
+      if (framesLeft == 0) break;
+    }
+    const uint32_t granule = onward || NearTheBlock(handler, frame) ? kReadGranule : 1;
+    const int32_t loaded =
+        LoadBlock(handler, frame, file, onward ? kFullBlock : framesLeft, granule);
     if (loaded != 0) return ToResult(loaded);
   }
 

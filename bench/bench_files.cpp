@@ -9,6 +9,19 @@
 #include <vector>
 
 namespace bench {
+
+SampleType Format::Type() const {
+  switch (bytesPerSample) {
+    case 1:
+      return SampleType::Int8;
+    case 2:
+      return SampleType::Int16BE;
+    case 3:
+      return SampleType::Int24BE;
+    default:
+      return float32 ? SampleType::Float32BE : SampleType::Int32BE;
+  }
+}
 namespace {
 
 uint32_t Be32(const uint8_t* p) {

@@ -2,6 +2,8 @@
 // plug-in is measured on what an independent writer produces.
 #pragma once
 
+#include "host/sample_type.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,9 @@ struct Format {
   uint32_t bytesPerSample;
   bool float32;
   int sndfileFormat;  // libsndfile's subtype
+
+  // The type the plug-in reads the samples as.
+  SampleType Type() const;
 };
 
 // Where a generated file keeps its samples.

@@ -6,8 +6,10 @@
 // pass through (a filter, the minimum time). DZ_SIMD_LEVEL holds the
 // conversions of the plug-in to a level, as everywhere.
 #include "bench/bench_files.h"
+#include "bench/header_benchmarks.h"
 #include "bench/heap_counter.h"
 #include "bench/kernel_benchmarks.h"
+#include "bench/level_benchmarks.h"
 #include "bench/plugin_file.h"
 #include "bench/read_benchmarks.h"
 #include "bench/results.h"
@@ -177,8 +179,10 @@ int Run(int argc, char** argv) {
   driver::InitRequest init;
   driver::Init(plugin.Entry(), init);
 
-  std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif"};
+  std::vector<std::string> names = {"probe.aif", "trimmed.aif", "copied.raw", "heap.aif",
+                                    "header.aif"};
   for (const Format& format : kFormats) names.push_back(format.key + ".aif");
+  for (const std::string& name : bench::LevelCopyNames()) names.push_back(name);
   const bench::ScratchFolder folder(names);
   std::printf("Writing %zu files of %.0f MB of samples with libsndfile...\n", kFormats.size(),
               static_cast<double>(options.sampleBytes) / 1e6);
@@ -211,8 +215,16 @@ int Run(int argc, char** argv) {
     bench::AddReadBenchmarks(*files.back(), benchmarks);
   }
   bench::AddTrimBenchmarks(trims ? &plugin : nullptr, audio.front(), folder.path(), benchmarks);
+  const uint64_t emptyChunkBytes = options.quick ? (4u << 20) : (64u << 20);
+  bench::AddHeaderBenchmarks(reads ? &plugin : nullptr, folder.path() / "header.aif",
+                             emptyChunkBytes, benchmarks);
   bench::KernelBenchmarks kernels(kFormats);
   kernels.Add(benchmarks);
+  std::unique_ptr<bench::LevelBenchmarks> levels;
+  if (reads) {
+    levels = std::make_unique<bench::LevelBenchmarks>(PluginPath(), folder.path(), files);
+    levels->Add(benchmarks);
+  }
 
   std::printf("CPU: %s AVX2; conversions at SIMD level %s; %s\n",
               __builtin_cpu_supports("avx2") ? "with" : "without", SimdLevelName(BestSimdLevel()),
@@ -230,7 +242,9 @@ int Run(int argc, char** argv) {
   }
   bench::PrintReadSummary(results, files);
   bench::PrintTrimSummary(results);
+  bench::PrintHeaderSummary(results, emptyChunkBytes);
   kernels.PrintSummary(results);
+  if (levels) levels->PrintSummary(results);
 
   if (reads) {
     std::printf("\nMemory of a whole import (OpenFile to DisposePrivateData)\n");

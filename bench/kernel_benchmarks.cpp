@@ -11,20 +11,6 @@ namespace bench {
 namespace {
 
 constexpr uint32_t kBlockBytes = 32768;
-constexpr SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
-
-SampleType TypeOf(const Format& format) {
-  switch (format.bytesPerSample) {
-    case 1:
-      return SampleType::Int8;
-    case 2:
-      return SampleType::Int16BE;
-    case 3:
-      return SampleType::Int24BE;
-    default:
-      return format.float32 ? SampleType::Float32BE : SampleType::Int32BE;
-  }
-}
 
 }  // namespace
 
@@ -81,9 +67,9 @@ KernelBenchmarks::~KernelBenchmarks() = default;
 
 void KernelBenchmarks::Add(BenchmarkList& list) {
   for (const auto& d : data_) {
-    for (SimdLevel level : kLevels) {
+    for (SimdLevel level : kSimdLevels) {
       if (!SimdLevelRuns(level)) continue;
-      const SampleType type = TypeOf(d->format);
+      const SampleType type = d->format.Type();
       bench::Add(list, Key(*d, level) + "decode", Decode, std::ref(*d),
                  ConverterFor(type, 1, level));
       bench::Add(list, Key(*d, level) + "convert", Convert, std::ref(*d),
@@ -96,11 +82,13 @@ void KernelBenchmarks::PrintSummary(const Results& results) const {
   std::printf(
       "\nConversions of one block in the cache, GB/s of stored bytes: median [quartiles]\n");
   std::printf("(decode: the frames of one channel; convert: every delivered channel)\n");
-  std::printf("    %-22s %-24s %-24s %-24s\n", "", "scalar", "sse2", "avx2");
+  std::printf("    %-22s", "");
+  for (SimdLevel level : kSimdLevels) std::printf(" %-24s", SimdLevelName(level));
+  std::printf("\n");
   for (const auto& d : data_) {
     for (const char* what : {"decode", "convert"}) {
       std::printf("    %-6s %-15s", d->format.key.c_str(), what);
-      for (SimdLevel level : kLevels) {
+      for (SimdLevel level : kSimdLevels) {
         const std::string name = Key(*d, level) + what;
         if (!results.Has(name)) {
           std::printf(" %-24s", "not run");
@@ -114,6 +102,13 @@ void KernelBenchmarks::PrintSummary(const Results& results) const {
       }
       std::printf("\n");
     }
+  }
+  // 16-bit stereo at the pace of the 8-bit conversion's stores.
+  const std::string stereo16 = "kernel/i16x2/avx2/convert";
+  if (results.Has(stereo16)) {
+    const double rate = results.Rate(stereo16).median / 1e3;
+    std::printf("    i16x2  convert at avx2  goal 45 GB/s: %.1f GB/s %s\n", rate,
+                rate >= 45 ? "met" : "missed");
   }
 }
 

@@ -101,8 +101,8 @@ void ReadBlocks(benchmark::State& state, FileBench& b, bool write) {
   Finish(state, b.file.SampleBytes());
 }
 
-enum class Method { Plugin, Sndfile, SeekRead };
-constexpr const char* kMethodNames[] = {"plugin", "sndfile", "seekread"};
+enum class Method { Plugin, Sndfile, SeekRead, ZutFile };
+constexpr const char* kMethodNames[] = {"plugin", "sndfile", "seekread", "zutfile"};
 
 void Short(benchmark::State& state, FileBench& b, uint32_t frames, const std::string& pattern,
            Method method) {
@@ -123,9 +123,18 @@ void Short(benchmark::State& state, FileBench& b, uint32_t frames, const std::st
         Deinterleave(b.interleaved.data(), frames, b.file.channels, b.randomPieces.pointers, 0);
       } else {
         const uint64_t at = b.file.dataOffset + static_cast<uint64_t>(start) * b.file.frameBytes;
-        const auto offset = static_cast<off_t>(at);
-        if (::lseek(b.fd, offset, SEEK_SET) < 0 ||
-            ::read(b.fd, raw.data(), bytes) != static_cast<ssize_t>(bytes)) {
+        if (method == Method::ZutFile) {
+          // What a reader on the host's file service cannot do without.
+          uint32_t got = 0;
+          if (b.hostFile.SetFilePointer(static_cast<int64_t>(at),
+                                        ZUT::FilePointerMoveMethod::Begin) < 0 ||
+              b.hostFile.Read(raw.data(), static_cast<uint32_t>(bytes), got) < 0 || got != bytes) {
+            return state.SkipWithError("ZUT::File read failed");
+          }
+          ConvertFrames(b.converter, raw.data(), frames, b.randomPieces.pointers.data(), 0,
+                        b.outputChannels);
+        } else if (::lseek(b.fd, static_cast<off_t>(at), SEEK_SET) < 0 ||
+                   ::read(b.fd, raw.data(), bytes) != static_cast<ssize_t>(bytes)) {
           return state.SkipWithError("read failed");
         }
       }
@@ -169,6 +178,12 @@ FileBench::FileBench(const Format& fmt, AudioFile audio, const driver::PluginLib
   }
   fd = ::open(file.path.c_str(), O_RDONLY);
   if (fd < 0) throw std::runtime_error("cannot open " + file.path.string());
+  if (hostFile.Create(file.path.u16string(), ZUT::FileAccessFlags::Read,
+                      ZUT::FileShareModeFlags::Read, ZUT::FileCreateDispositionFlags::OpenExisting,
+                      ZUT::FileAttributesFlags::Normal, false) != 0) {
+    throw std::runtime_error("ZUT::File cannot open " + file.path.string());
+  }
+  converter = ConverterFor(format.Type(), file.channels);
   std::mt19937_64 random(20240611);
   const auto last = static_cast<int64_t>(file.frames - kRandomFrames);
   std::uniform_int_distribution<int64_t> start(0, last);
@@ -199,7 +214,7 @@ FileBench::~FileBench() {
 
 void AddReadBenchmarks(FileBench& b, BenchmarkList& list) {
   const std::string key = b.format.key + "/";
-  std::vector<Method> methods = {Method::Sndfile, Method::SeekRead};
+  std::vector<Method> methods = {Method::Sndfile, Method::SeekRead, Method::ZutFile};
   if (b.pluginFile) {
     Add(list, key + "plugin", PluginRequests, std::ref(b));
     methods.insert(methods.begin(), Method::Plugin);

@@ -4,13 +4,16 @@
 // plug-in's blocks and the floor, that read plus writing the output floats;
 // short requests go at uniformly drawn frames and scrubbing (each a little
 // before or after the last) beside a bare seek and read of exactly the
-// bytes they need.
+// bytes they need, and beside the best reader that the host's file service
+// allows: a seek and a read through ZUT::File and the plug-in's conversion.
 #pragma once
 
 #include "bench/bench_files.h"
 #include "bench/plugin_file.h"
 #include "bench/register.h"
+#include "audio/convert/converter.h"
 #include "driver/plugin_library.h"
+#include "host/zut_file.h"
 
 #include <sndfile.h>
 #include <cstdint>
@@ -53,6 +56,8 @@ struct FileBench {
   std::unique_ptr<PluginFile> pluginFile;  // null when the plug-in cannot read yet
   SNDFILE* sndfile = nullptr;
   int fd = -1;
+  ZUT::File hostFile;              // the same file through the host's file service
+  Converter converter;             // the plug-in's conversion of its frames
   ChannelBuffers pieces;           // one request of kRequestFrames
   ChannelBuffers randomPieces;     // one short request, of kRandomFrames at most
   std::vector<float> interleaved;  // libsndfile's side of one request
@@ -61,8 +66,8 @@ struct FileBench {
 };
 
 // Adds the benchmarks of `bench`, named "<key>/<what>": plugin, sndfile,
-// pread, floor, and <method>_<pattern><frames> for plugin, sndfile and
-// seekread.
+// pread, floor, and <method>_<pattern><frames> for plugin, sndfile, seekread
+// and zutfile.
 void AddReadBenchmarks(FileBench& bench, BenchmarkList& list);
 
 // Compares the plug-in's whole-file delivery with libsndfile's reading;

@@ -1,5 +1,6 @@
 #include "bench/summary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,14 +29,16 @@ std::vector<Goal> Goals() {
   };
   for (const char* key : {"i16x2", "i24x2", "i32x2", "f32x2", "i8x1", "i24x8"}) {
     goals.push_back({key, "plugin", "sndfile", 2.5});
-    goals.push_back({key, "plugin_random64", "sndfile_random64", 1.0});
+    goals.push_back(
+        {key, "plugin_random64", "sndfile_random64", key == std::string("i8x1") ? 1.05 : 1.0});
   }
   for (const char* key : kStereo) {
     goals.push_back({key, "plugin_random256", "sndfile_random256", 1.4});
     // Within 1.15 times the time of the bare seek and read.
     goals.push_back({key, "plugin_random256", "seekread_random256", 1 / 1.15});
     goals.push_back({key, "plugin_random1024", "sndfile_random1024", 1.9});
-    goals.push_back({key, "plugin_random4096", "sndfile_random4096", 3.0});
+    goals.push_back(
+        {key, "plugin_random4096", "sndfile_random4096", key == std::string("i16x2") ? 3.2 : 3.0});
   }
   goals.push_back({"i8x1", "plugin_random256", "sndfile_random256", 1.2});
   goals.push_back({"i24x8", "plugin_random256", "sndfile_random256", 4.0});
@@ -108,14 +111,15 @@ void PrintReadSummary(const Results& results,
     PrintSequential(results, k, "floor", "floor: pread + writing the floats");
     PrintSequential(results, k, "pread", "bare pread of the plug-in's blocks");
     std::printf(
-        "    short requests, ns per request     plug-in  libsndfile  seek+read"
-        "   plug-in / libsndfile   plug-in / seek+read (time)\n");
+        "    short requests, ns per request     plug-in  libsndfile  seek+read  ZUT::File"
+        "   plug-in / libsndfile   time / seek+read: plug-in, ZUT::File\n");
     for (const std::string pattern : kPatterns) {
       for (uint32_t frames : kRandomSizes) {
         const std::string size = pattern + std::to_string(frames);
         const std::string plugin = k + "plugin_" + size;
         const std::string sndfile = k + "sndfile_" + size;
         const std::string bare = k + "seekread_" + size;
+        const std::string host = k + "zutfile_" + size;
         if (!results.Has(plugin) || !results.Has(bare)) {
           std::printf("    %-6s %5u frames               not measured\n", pattern.c_str(), frames);
           continue;
@@ -124,12 +128,18 @@ void PrintReadSummary(const Results& results,
         // ratio plug-in / seek+read is the ratio of speeds the other way.
         const double bytes = static_cast<double>(frames) * file->file.frameBytes;
         const auto ns = [&](const std::string& name) {
-          return results.Has(name) ? bytes * 1e3 / results.Rate(name).median : 0.0;
+          return results.Has(name)
+                     ? std::to_string(std::lround(bytes * 1e3 / results.Rate(name).median))
+                     : std::string("-");
         };
-        std::printf("    %-6s %5u frames           %8.0f  %10.0f  %9.0f   %-22s %s\n",
-                    pattern.c_str(), frames, ns(plugin), ns(sndfile), ns(bare),
-                    Cell(results.Ratio(plugin, sndfile), "%.2f [%.2f .. %.2f]").c_str(),
-                    Cell(results.Ratio(bare, plugin), "%.2f [%.2f .. %.2f]").c_str());
+        const auto ratio = [&](const std::string& a, const std::string& b) {
+          return results.Ratio(a, b).count == 0 ? std::string("-")
+                                                : Cell(results.Ratio(a, b), "%.2f [%.2f .. %.2f]");
+        };
+        std::printf("    %-6s %5u frames           %8s  %10s  %9s  %9s   %-22s %-20s %s\n",
+                    pattern.c_str(), frames, ns(plugin).c_str(), ns(sndfile).c_str(),
+                    ns(bare).c_str(), ns(host).c_str(), ratio(plugin, sndfile).c_str(),
+                    ratio(bare, plugin).c_str(), ratio(bare, host).c_str());
       }
     }
   }

@@ -27,12 +27,24 @@
 #  define DZ_RESTRICT
 #endif
 
+// Inlined wherever it is called, however large: for the few functions that
+// stand between a request and its file calls; and never inlined, for the
+// rare path out of a hot loop.
+#if defined(__GNUC__)
+#  define DZ_ALWAYS_INLINE [[gnu::always_inline]] inline
+#  define DZ_NOINLINE [[gnu::noinline]]
+#else
+#  define DZ_ALWAYS_INLINE inline
+#  define DZ_NOINLINE
+#endif
+
 // The x86 vector versions: built on x86-64 with GCC or Clang, which compile
-// AVX2 functions by attribute into a baseline build (SSE2, which every x86-64
-// CPU has). Elsewhere only the scalar versions are built.
+// SSSE3 and AVX2 functions by attribute into a baseline build (SSE2, which
+// every x86-64 CPU has). Elsewhere only the scalar versions are built.
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__)
 #  define DZ_X86_SIMD 1
 #  include <immintrin.h>
+#  define DZ_TARGET_SSSE3 __attribute__((target("ssse3")))
 #  define DZ_TARGET_AVX2 __attribute__((target("avx2")))
 #else
 #  define DZ_X86_SIMD 0
@@ -41,6 +53,11 @@
 namespace compiler {
 
 #if DZ_X86_SIMD
+inline bool CpuHasSsse3() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}
+
 inline bool CpuHasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;

@@ -3,7 +3,7 @@
 # benchmarks in one process pinned to one core (about 100 MB per file;
 # --quick for small files and a short run). --rounds=N sets the rounds,
 # --cpu=N the core; --every-level runs them once per SIMD level of the
-# conversions (scalar, sse2, avx2) that the CPU runs; other arguments go to
+# conversions (scalar, sse2, ssse3, avx2) that the CPU runs; other arguments go to
 # Google Benchmark, e.g. --benchmark_filter=i16x2.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -11,7 +11,7 @@ levels=("")
 arguments=()
 for arg in "$@"; do
   case "$arg" in
-    --every-level) levels=(scalar sse2 avx2) ;;
+    --every-level) levels=(scalar sse2 ssse3 avx2) ;;
     *) arguments+=("$arg") ;;
   esac
 done

@@ -24,7 +24,7 @@ cmake --install "$BUILD/linux" --prefix "$BUILD/linux/staged" >/dev/null
 # The tests labelled simd (conversions, delivery, the differential tests) again
 # with every conversion held to each lower SIMD level (the run above uses the
 # highest the CPU has).
-for level in scalar sse2; do
+for level in scalar sse2 ssse3; do
   log "Linux conversions and differential tests at SIMD level $level"
   DZ_SIMD_LEVEL=$level run_tests ci-linux -L simd
 done

@@ -3,6 +3,7 @@
 #include "audio/convert/kernels_avx2.h"
 #include "audio/convert/kernels_scalar.h"
 #include "audio/convert/kernels_sse2.h"
+#include "audio/convert/kernels_ssse3.h"
 #include "audio/convert/sample_formats.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ Converter ConverterOf(uint32_t channels, SimdLevel level) {
       converter.stereo = kernels::StereoSse2<Format>;
       converter.group = kernels::GroupSse2<Format>;
       return converter;
+    case SimdLevel::Ssse3:
+      converter.decode = kernels::DecodeSsse3<Format>;
+      converter.stereo = kernels::StereoSsse3<Format>;
+      converter.group = kernels::GroupSsse3<Format>;
+      return converter;
     case SimdLevel::Avx2:
       converter.decode = kernels::DecodeAvx2<Format>;
       converter.stereo = kernels::StereoAvx2<Format>;
@@ -32,6 +38,7 @@ Converter ConverterOf(uint32_t channels, SimdLevel level) {
       return converter;
 #else
     case SimdLevel::Sse2:
+    case SimdLevel::Ssse3:
     case SimdLevel::Avx2:
       break;
 #endif

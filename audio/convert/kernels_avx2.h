@@ -8,7 +8,7 @@
 // frame order. A step runs only while its loads stay inside the frames.
 #pragma once
 
-#include "audio/convert/kernels_sse2.h"
+#include "audio/convert/kernels_ssse3.h"
 
 #include <type_traits>
 #include <utility>
@@ -17,20 +17,21 @@
 
 namespace kernels {
 
-// The shuffle byte that fills byte i (0 to 15) of a half: lane i / 4 takes
-// stored sample i / 4, most significant byte at the top, zeros below.
-template <typename Format>
-constexpr char LaneByte(size_t i) {
-  constexpr int w = static_cast<int>(Format::sizeInBytes);
-  const int lane = static_cast<int>(i / 4);
-  const int b = static_cast<int>(i % 4);
-  const int m = Format::littleEndian ? b - (4 - w) : 3 - b;
-  return m >= 0 && m < w ? static_cast<char>(lane * w + m) : static_cast<char>(-1);
+// Consecutive samples in each half by default; stereo 16-bit samples are
+// picked with a stride of one frame, at one channel.
+template <typename Format, uint32_t Stride = Format::sizeInBytes, uint32_t At = 0, size_t... I>
+DZ_TARGET_AVX2 inline __m256i LanePattern(std::index_sequence<I...>) {
+  return _mm256_setr_epi8(LaneByte<Format>(I % 16, Stride, At)...);
 }
 
-template <typename Format, size_t... I>
-DZ_TARGET_AVX2 inline __m256i LanePattern(std::index_sequence<I...>) {
-  return _mm256_setr_epi8(LaneByte<Format>(I % 16)...);
+// Lanes whose top bits hold the sample, or the float's bits, as floats.
+template <typename Format>
+DZ_TARGET_AVX2 inline __m256 Floats(__m256i lanes) {
+  if constexpr (Format::isFloat) {
+    return _mm256_castsi256_ps(lanes);
+  } else {
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(lanes), _mm256_set1_ps(0x1p-31f));
+  }
 }
 
 // Samples 0-3 at `low` and at `high` as eight lanes.
@@ -38,13 +39,8 @@ template <typename Format>
 DZ_TARGET_AVX2 inline __m256 Pair(const uint8_t* low, const uint8_t* high) {
   const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadFour<Format>(low)),
                                                 LoadFour<Format>(high), 1);
-  const __m256i lanes =
-      _mm256_shuffle_epi8(bytes, LanePattern<Format>(std::make_index_sequence<32>{}));
-  if constexpr (Format::isFloat) {
-    return _mm256_castsi256_ps(lanes);
-  } else {
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(lanes), _mm256_set1_ps(0x1p-31f));
-  }
+  return Floats<Format>(
+      _mm256_shuffle_epi8(bytes, LanePattern<Format>(std::make_index_sequence<32>{})));
 }
 
 // The low eight bytes of `bytes` as 8-bit samples.
@@ -76,10 +72,26 @@ DZ_TARGET_AVX2 void DecodeAvx2(const uint8_t* stored, float* out, uint32_t count
   PickEach<Format>(stored + size_t{k} * w, count - k, w, out + k);
 }
 
-// Eight frames a step: frames 0-1 beside 4-5, and 2-3 beside 6-7.
+// Eight frames a step: frames 0-1 beside 4-5, and 2-3 beside 6-7. Eight
+// 16-bit frames are one 32-byte load, whose halves hold frames 0-3 and 4-7:
+// one shuffle each picks a channel's samples, in frame order.
 template <typename Format>
 DZ_TARGET_AVX2 void StereoAvx2(const uint8_t* stored, uint32_t count, float* left, float* right) {
   constexpr uint32_t w = Format::sizeInBytes;
+  float* const out[2] = {left, right};
+  if constexpr (w == 2) {
+    const auto frames = std::make_index_sequence<32>{};
+    const __m256i leftLanes = LanePattern<Format, 2 * w, 0>(frames);
+    const __m256i rightLanes = LanePattern<Format, 2 * w, w>(frames);
+    uint32_t j = 0;
+    for (; count - j >= 8; j += 8) {
+      const __m256i bytes =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stored + size_t{j} * 2 * w));
+      _mm256_storeu_ps(left + j, Floats<Format>(_mm256_shuffle_epi8(bytes, leftLanes)));
+      _mm256_storeu_ps(right + j, Floats<Format>(_mm256_shuffle_epi8(bytes, rightLanes)));
+    }
+    return Rest<Format>(stored, count, 2 * w, 0, out, 2, j);
+  }
   const uint32_t steps = FramesInSteps(count, 2 * w, 8, 12 * w + kFourBytes<Format>);
   for (uint32_t j = 0; j < steps; j += 8) {
     const uint8_t* p = stored + size_t{j} * 2 * w;
@@ -88,7 +100,6 @@ DZ_TARGET_AVX2 void StereoAvx2(const uint8_t* stored, uint32_t count, float* lef
     _mm256_storeu_ps(left + j, _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     _mm256_storeu_ps(right + j, _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
   }
-  float* const out[2] = {left, right};
   Rest<Format>(stored, count, 2 * w, 0, out, 2, steps);
 }
 

@@ -7,13 +7,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace kernels {
 
-// Sample 0 of each of `count` frames `stride` bytes apart.
+// Sample 0 of each of `count` frames `stride` bytes apart. A 3-byte sample
+// with another after it is read as one 4-byte word whose last byte, the next
+// sample's, is cleared: the same integer as Read's, in one load.
 template <typename Format>
 void PickEach(const uint8_t* stored, uint32_t count, uint64_t stride, float* out) {
-  for (uint32_t j = 0; j < count; ++j) out[j] = Format::Read(stored + j * stride);
+  uint32_t j = 0;
+  if constexpr (std::is_same_v<Format, sample::Int24BE>) {
+    for (; j + 1 < count; ++j) {
+      const uint32_t value = aiff::be32(stored + j * stride) & 0xFFFFFF00u;
+      out[j] = static_cast<float>(static_cast<int32_t>(value)) * 0x1p-31f;
+    }
+  }
+  for (; j < count; ++j) out[j] = Format::Read(stored + j * stride);
 }
 
 template <typename Format>

@@ -10,6 +10,11 @@ namespace {
 
 #if DZ_X86_SIMD
 // Asked once: the answer cannot change while the process runs.
+bool CpuHasSsse3() {
+  static const bool ssse3 = compiler::CpuHasSsse3();
+  return ssse3;
+}
+
 bool CpuHasAvx2() {
   static const bool avx2 = compiler::CpuHasAvx2();
   return avx2;
@@ -17,9 +22,11 @@ bool CpuHasAvx2() {
 #endif
 
 SimdLevel HighestRunning() {
-  return SimdLevelRuns(SimdLevel::Avx2)   ? SimdLevel::Avx2
-         : SimdLevelRuns(SimdLevel::Sse2) ? SimdLevel::Sse2
-                                          : SimdLevel::Scalar;
+  SimdLevel highest = SimdLevel::Scalar;
+  for (SimdLevel level : kSimdLevels) {
+    if (SimdLevelRuns(level)) highest = level;
+  }
+  return highest;
 }
 
 }  // namespace
@@ -31,10 +38,13 @@ bool SimdLevelRuns(SimdLevel level) {
 #if DZ_X86_SIMD
     case SimdLevel::Sse2:
       return true;
+    case SimdLevel::Ssse3:
+      return CpuHasSsse3();
     case SimdLevel::Avx2:
       return CpuHasAvx2();
 #else
     case SimdLevel::Sse2:
+    case SimdLevel::Ssse3:
     case SimdLevel::Avx2:
       return false;
 #endif
@@ -44,7 +54,7 @@ bool SimdLevelRuns(SimdLevel level) {
 
 std::optional<SimdLevel> SimdLevelNamed(const char* name) {
   if (name == nullptr) return std::nullopt;
-  for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+  for (SimdLevel level : kSimdLevels) {
     if (std::strcmp(name, SimdLevelName(level)) == 0) return level;
   }
   return std::nullopt;
@@ -56,6 +66,8 @@ const char* SimdLevelName(SimdLevel level) {
       return "scalar";
     case SimdLevel::Sse2:
       return "sse2";
+    case SimdLevel::Ssse3:
+      return "ssse3";
     case SimdLevel::Avx2:
       return "avx2";
   }

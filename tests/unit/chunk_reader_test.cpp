@@ -44,16 +44,16 @@ struct WalkCase {
   Bytes file;
   uint32_t id;
   int32_t offset;  // FindChunk's answer
-  uint32_t reads;  // reads the walk took: the end of the file takes one more,
-                   // that finds nothing after a read cut short, or confirms a
-                   // read that found nothing
+  uint32_t reads;  // reads the walk took: each reads many chunk headers, and
+                   // the end of the file takes one more, that finds nothing
+                   // after a read cut short
 };
 
 TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
   const WalkCase cases[] = {
       {"standard file, COMM first",
        AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build(),
-       aiff::kComm, 12, 1},
+       aiff::kComm, 12, 2},
       {"standard file, SSND after an 18-byte COMM",
        AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build(),
        aiff::kSsnd, 38, 2},
@@ -69,7 +69,7 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
        aiff::kComm, 128, 2},
       {"of two COMM chunks the first is found",
        AiffBuilder().Chunk("COMM", kComm).Chunk("COMM", CommData(1, 5, 8, 8000.0)).Build(),
-       aiff::kComm, 12, 1},
+       aiff::kComm, 12, 2},
       {"an identifier in another letter case does not match",
        AiffBuilder().Chunk("comm", kComm).Chunk("COMM", kComm).Raw(Filler(8, 0)).Build(),
        aiff::kComm, 38, 2},
@@ -79,7 +79,7 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
          file[0] = 'R', file[1] = 'I', file[2] = 'F', file[3] = 'F';
          return file;
        }(),
-       aiff::kComm, 12, 1},
+       aiff::kComm, 12, 2},
       {"a file shorter than 44 bytes ends the COMM search at its first chunk",
        AiffBuilder().Chunk("COMM", kComm).Build(), aiff::kComm, 0, 2},
       {"an empty SSND chunk that ends the file is found",
@@ -98,9 +98,9 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
            .Build(),
        aiff::kComm, 0, 2},
       {"a size that would carry the walk back to the same chunk ends it",
-       AiffBuilder().RawChunk("LOOP", 0xFFFFFFF8u, Filler(40, 0)).Build(), aiff::kComm, 0, 1},
+       AiffBuilder().RawChunk("LOOP", 0xFFFFFFF8u, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
       {"a size whose 32-bit sum lands 2 bytes on goes on there",
-       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 4},
+       AiffBuilder().RawChunk("WRAP", 0xFFFFFFFAu, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
       {"an odd size of 2^32 - 1 with its pad byte steps 8 bytes on, onto a COMM chunk",
        AiffBuilder()
            .RawChunk("WRAP", 0xFFFFFFFFu, {})
@@ -109,7 +109,19 @@ TEST_F(ChunkReader, WalksChunkHeadersToTheFirstMatch) {
            .Build(),
        aiff::kComm, 20, 2},
       {"a chunk past the end of the file ends the walk",
-       AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 3},
+       AiffBuilder().RawChunk("JUNK", 1000, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
+      {"so does one far past it, beyond any bytes a read holds",
+       AiffBuilder().RawChunk("JUNK", 0x6D00F0F0u, Filler(40, 0)).Build(), aiff::kComm, 0, 2},
+      {"a run of empty chunks is walked in the bytes of one read",
+       [] {
+         AiffBuilder file;
+         for (int i = 0; i < 40; ++i) file.Chunk("NULL", {});
+         return file.Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1))).Build();
+       }(),
+       aiff::kSsnd, 12 + 40 * 8 + 26, 2},
+      {"a chunk beyond the bytes a read holds takes a read of its own",
+       AiffBuilder().Chunk("JUNK", Filler(600, 0)).Chunk("COMM", kComm).Raw(Filler(700, 0)).Build(),
+       aiff::kComm, 620, 3},
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,8 +202,13 @@ TEST_F(ChunkReader, FailedSeekFailsTheWalkLikeAFailedRead) {
 }
 
 TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
-  const Bytes file =
-      AiffBuilder().Chunk("COMM", kComm).Chunk("SSND", SsndData(Filler(40, 1), 4)).Build();
+  // The SSND chunk lies beyond the first read's 512 bytes: the second read
+  // starts at its header.
+  const Bytes file = AiffBuilder()
+                         .Chunk("COMM", kComm)
+                         .Chunk("JUNK", Filler(600, 0))
+                         .Chunk("SSND", SsndData(Filler(40, 1), 4))
+                         .Build();
   fixtures::HostFile host(file);
   for (uint32_t bytes : {0u, 5u}) {
     SCOPED_TRACE(bytes);
@@ -199,7 +216,7 @@ TEST_F(ChunkReader, ReadCutShortIsContinuedAndAnEmptyOneTriedAgain) {
     // the frames would be read from the start of the file.
     hostsim_fault_reset();
     hostsim_fault_short_read(2, bytes);
-    EXPECT_EQ(FindSoundDataOffset(host.file()), 58);
+    EXPECT_EQ(FindSoundDataOffset(host.file()), 38 + 608 + 20);
   }
 }
 
@@ -255,7 +272,8 @@ TEST_F(ChunkReader, ChunkAtTwoGibibytesReadsAsAFailure) {
 
 TEST_F(ChunkReader, SizesSummingPastFourGibibytesEndTheWalk) {
   // The second chunk's size carries the 32-bit offset round to 8, before
-  // the first chunk: the walk ends there, two reads in.
+  // the first chunk: the walk ends there, after a read at 12 and one at
+  // 2^31, which the file ends, and one that finds that end.
   fixtures::TempDir dir;
   const auto path = dir / "large.aif";
   WriteSparse(path, kHeadBeforeSecond, kSecondAt, ChunkBytes("BIG ", 0x80000000u, {}));
@@ -264,7 +282,41 @@ TEST_F(ChunkReader, SizesSummingPastFourGibibytesEndTheWalk) {
   hostsim_fault_reset();
   uint8_t image[aiff::comm::kImageSize];
   EXPECT_EQ(FindChunk(file, aiff::kComm, image, sizeof image), 0);
-  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 2u);
+  EXPECT_EQ(hostsim_fault_count(HOSTSIM_OP_READ), 3u);
+}
+
+// Zero bytes read as empty chunks, 8 bytes each: a sparse file holds
+// hundreds of millions of them on no disk. Each read takes many at a time,
+// so the walk makes a file call for every few thousand of them, not two for
+// each.
+TEST_F(ChunkReader, ARegionOfEmptyChunksCostsFewReads) {
+  fixtures::TempDir dir;
+  const auto path = dir / "sparse.aif";
+  const Bytes head = AiffBuilder().Chunk("COMM", kComm).Build();
+  // The SSND chunk found after 64 MiB of them.
+  constexpr uint32_t kSsndAt = 38 + (64u << 20);
+  WriteSparse(path, head, kSsndAt, ChunkBytes("SSND", 24, Bytes(16, 0)));
+  // One for every 8 KiB of the file.
+  const auto fewReads = [](uint64_t bytes) { return static_cast<uint32_t>(bytes >> 13); };
+  {
+    ZUT::File file;
+    ASSERT_EQ(fixtures::OpenForReading(file, path), 0);
+    hostsim_fault_reset();
+    EXPECT_EQ(FindSoundDataOffset(file), static_cast<int32_t>(kSsndAt + aiff::ssnd::kImageSize));
+    EXPECT_LT(hostsim_fault_count(HOSTSIM_OP_READ), fewReads(kSsndAt));
+    EXPECT_LT(hostsim_fault_count(HOSTSIM_OP_SEEK), fewReads(kSsndAt));
+  }
+  // A file of 4 GiB, zeros after its COMM chunk: walked to the 32-bit end,
+  // where the next offset wraps, and not found.
+  std::filesystem::resize_file(path, 0);
+  WriteSparse(path, head, 0, {});
+  std::filesystem::resize_file(path, uint64_t{1} << 32);
+  ZUT::File file;
+  ASSERT_EQ(fixtures::OpenForReading(file, path), 0);
+  hostsim_fault_reset();
+  EXPECT_EQ(FindSoundDataOffset(file), 0);
+  EXPECT_LT(hostsim_fault_count(HOSTSIM_OP_READ), fewReads(uint64_t{1} << 32));
+  EXPECT_LT(hostsim_fault_count(HOSTSIM_OP_SEEK), fewReads(uint64_t{1} << 32));
 }
 
 TEST_F(ChunkReader, FormTypeOfAShortOrUnreadableFileHasZeroBytes) {

@@ -232,8 +232,10 @@ struct FailureCase {
 };
 
 TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
-  // Reads: FORM header; SSND search at 12 and 38; COMM search at 12; COMM
-  // chunk; the one piece. Seeks alike, then the destination's seek to 4.
+  // Reads: FORM header; SSND search, one read from 12 that holds both
+  // chunk headers and the one that finds the end of this small file after
+  // it; COMM search alike; COMM chunk; the one piece. Seeks: one for each
+  // but the reads that find the end, then the destination's seek to 4.
   // Writes: FORM header, COMM, SSND header, the piece, the FORM ckSize.
   // Closes: the destination, then the source.
   const FailureCase cases[] = {
@@ -242,19 +244,21 @@ TEST_F(TrimFileTest, AFailedTrimLeavesNoDestination) {
       {"FORM header seek", HOSTSIM_OP_SEEK, 1, Result::SourceHeaderUnreadable},
       {"FORM header read", HOSTSIM_OP_READ, 1, Result::SourceHeaderUnreadable},
       {"short FORM header read, continued", -1, 1, Result::NoError},
-      {"SSND search, first read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable},
-      {"SSND search, second read", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable},
+      {"SSND search seek", HOSTSIM_OP_SEEK, 2, Result::SourceHeaderUnreadable},
+      {"SSND search read", HOSTSIM_OP_READ, 2, Result::SourceHeaderUnreadable},
+      {"short SSND search read, continued", -1, 2, Result::NoError},
+      {"SSND search, the read after the end", HOSTSIM_OP_READ, 3, Result::SourceHeaderUnreadable},
       {"COMM search read", HOSTSIM_OP_READ, 4, Result::SourceHeaderUnreadable},
-      {"COMM chunk read", HOSTSIM_OP_READ, 5, Result::SourceHeaderUnreadable},
-      {"short COMM chunk read, continued", -1, 5, Result::NoError},
+      {"COMM chunk read", HOSTSIM_OP_READ, 6, Result::SourceHeaderUnreadable},
+      {"short COMM chunk read, continued", -1, 6, Result::NoError},
       {"FORM header write", HOSTSIM_OP_WRITE, 1, Result::WriteFailed},
       {"COMM write", HOSTSIM_OP_WRITE, 2, Result::WriteFailed},
       {"SSND header write", HOSTSIM_OP_WRITE, 3, Result::WriteFailed},
-      {"copy seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed},
-      {"copy read", HOSTSIM_OP_READ, 6, Result::WriteFailed},
-      {"short copy read, continued", -1, 6, Result::NoError},
+      {"copy seek", HOSTSIM_OP_SEEK, 5, Result::WriteFailed},
+      {"copy read", HOSTSIM_OP_READ, 7, Result::WriteFailed},
+      {"short copy read, continued", -1, 7, Result::NoError},
       {"copy write", HOSTSIM_OP_WRITE, 4, Result::WriteFailed},
-      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 7, Result::WriteFailed},
+      {"FORM ckSize seek", HOSTSIM_OP_SEEK, 6, Result::WriteFailed},
       {"FORM ckSize write", HOSTSIM_OP_WRITE, 5, Result::WriteFailed},
       {"FORM header written short", -2, 1, Result::WriteFailed},
       {"COMM written short", -2, 2, Result::WriteFailed},

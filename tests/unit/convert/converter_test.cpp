@@ -17,14 +17,13 @@
 
 namespace {
 
-constexpr SimdLevel kLevels[] = {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2};
 constexpr SampleType kTypes[] = {SampleType::Int8,    SampleType::Int16LE, SampleType::Int16BE,
                                  SampleType::Int24BE, SampleType::Int32BE, SampleType::Float32BE};
 constexpr uint32_t kGuard = 0x5EEDF00Du;
 
 std::vector<SimdLevel> RunningLevels() {
   std::vector<SimdLevel> levels;
-  for (SimdLevel level : kLevels) {
+  for (SimdLevel level : kSimdLevels) {
     if (SimdLevelRuns(level)) levels.push_back(level);
   }
   return levels;
@@ -171,8 +170,9 @@ TEST(FrameConvert, NoConverterWithoutAConversionOrChannels) {
 TEST(SimdLevelCap, NamesAndTheirLevels) {
   EXPECT_EQ(SimdLevelNamed("scalar"), SimdLevel::Scalar);
   EXPECT_EQ(SimdLevelNamed("sse2"), SimdLevel::Sse2);
+  EXPECT_EQ(SimdLevelNamed("ssse3"), SimdLevel::Ssse3);
   EXPECT_EQ(SimdLevelNamed("avx2"), SimdLevel::Avx2);
-  for (const char* other : {"", "AVX2", "sse", "avx512", "2"}) {
+  for (const char* other : {"", "AVX2", "sse", "sse3", "avx512", "2"}) {
     EXPECT_EQ(SimdLevelNamed(other), std::nullopt) << other;
   }
   EXPECT_EQ(SimdLevelNamed(nullptr), std::nullopt);

@@ -1,5 +1,6 @@
 #include "audio/convert/converter.h"
 #include "audio/convert/sample_formats.h"
+#include "audio/convert/simd_level.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ void ExpectRunsMatchSingleSamples(SampleType type) {
   std::vector<uint8_t> stored(4096 * Format::sizeInBytes);
   uint32_t x = 12345;
   for (uint8_t& b : stored) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 23);
-  for (SimdLevel level : {SimdLevel::Scalar, SimdLevel::Sse2, SimdLevel::Avx2}) {
+  for (SimdLevel level : kSimdLevels) {
     if (!SimdLevelRuns(level)) continue;
     const DecodeFn decode = ConverterFor(type, 1, level).decode;
     for (uint32_t count = 0; count <= 4096; count = count < 48 ? count + 1 : count * 2) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr SimdLevel kVectorLevels[] = {SimdLevel::Sse2, SimdLevel::Avx2};
+constexpr SimdLevel kVectorLevels[] = {SimdLevel::Sse2, SimdLevel::Ssse3, SimdLevel::Avx2};
 
 std::vector<SimdLevel> RunningVectorLevels() {
   std::vector<SimdLevel> levels;
