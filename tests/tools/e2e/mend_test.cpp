@@ -323,7 +323,7 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
   }
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{hvxtest::Utf8Name(fs::path("drums") / "caf\xE9.aif"),
-                                                "drums/old/kick.aiff"}));
+                                               "drums/old/kick.aiff"}));
   const auto listed =
       Hvxhost({"mend", "--json", "--dry-run", "--force", in.string(), "-o", out.string()});
   bool named = false;

@@ -124,6 +124,22 @@ TEST(HeaderSurvey, EachShapeOfHeaderAsBothWalksFindIt) {
        {"COMM", "SSND"},
        {"COMM", "SSND"},
        {"cut-short", "frames"}},
+      {"packets counted short, as libsndfile writes stereo IMA ADPCM",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(2, 16, 16, 8000, "ima4", ""))
+           .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+           .Build(),
+       {"COMM", "SSND"},
+       {"COMM", "SSND"},
+       {"frames"}},
+      {"packets counted right",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(2, 32, 16, 8000, "ima4", ""))
+           .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+           .Build(),
+       {"COMM", "SSND"},
+       {"COMM", "SSND"},
+       {}},
       {"two COMM chunks",
        AiffBuilder().Chunk("COMM", Comm()).Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build(),
        {"COMM", "COMM", "SSND"},

@@ -119,8 +119,10 @@ FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
                      fault == CommFault::NoSampleBits;
   if (header.hasCommon) {
     header.channels = comm.numChannels;
-    header.frames = comm.numSampleFrames;
+    header.count = CountOf(comm, dataEnd > dataStart ? dataEnd - dataStart : 0);
+    header.frames = header.count.frames();
     header.sampleSize = comm.sampleSize;
+    header.sampleRate = comm.sampleRate;
     header.compression = comm.compressionType;
     if (header.formType == kAifc) {
       header.storedCompressionName = StoredName(

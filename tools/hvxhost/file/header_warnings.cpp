@@ -158,16 +158,20 @@ void SoundWarnings(HeaderSurvey& survey) {
              Figure(survey.ssndBlockSize) + " (most files have 0 and 0); the host " +
              "starts the sound data " + Figure(survey.ssndOffset) + " bytes in");
   }
-  // Writers of packets disagree on what the frame count counts; libsndfile
-  // goes by the packets, and so does a mend.
-  if (!survey.comm || !survey.ssnd || !survey.packets || survey.packets->packetFrames != 1 ||
+  if (!survey.comm || !survey.ssnd || !survey.packets ||
       survey.commFault != aiff::CommFault::None) {
     return;
   }
-  const uint64_t frames = survey.common.numSampleFrames;
+  // A packed format's COMM counts packets (stored_formats.h).
+  const CommCount count = CountOf(survey.common, survey.soundBytes);
+  const uint64_t frames = count.frames();
   const uint64_t held = survey.framesHeld;
   const std::string figures =
-      "COMM says " + Figure(frames) + " frames, the sound data holds " + Figure(held);
+      "COMM says " +
+      (count.perCount == 1 ? Figure(frames) + " frames"
+                           : Figure(count.stored) + " packets of " + Figure(count.perCount) +
+                                 " frames (" + Figure(frames) + ")") +
+      ", the sound data holds " + Figure(held);
   const bool reads = PluginReads(survey.common);
   if (held < frames) {
     Warn(survey, WarningKind::Frames,
@@ -189,7 +193,7 @@ void MarkerWarnings(ByteSource& source, HeaderSurvey& survey) {
   const std::vector<uint8_t> data =
       source.At(mark->dataStart(), std::min<uint64_t>(mark->held, kMaxMarkBytes));
   if (data.size() < 2) return;
-  const uint32_t frames = survey.common.numSampleFrames;
+  const uint64_t frames = CountOf(survey.common, survey.soundBytes).frames();
   ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
     if (marker.position > frames) {
       Warn(survey, WarningKind::Markers,
