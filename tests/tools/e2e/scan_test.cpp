@@ -213,6 +213,31 @@ TEST_F(ScanLibrary, TableAndCsv) {
       << csv.out;
 }
 
+// --only lists the files that need attention, in each look; the summary
+// and the exit status still count every file.
+TEST_F(ScanLibrary, OnlyListsTheFilesOfTheVerdictsNamed) {
+  const auto run = Hvxhost({"scan", "--json", "--only", "truncated,refused", Root()});
+  EXPECT_EQ(run.status, 1);
+  const json document = json::parse(run.out);
+  std::vector<std::string> names;
+  for (const json& file : document.at("files")) {
+    EXPECT_TRUE(file.at("verdict") == "truncated" || file.at("verdict") == "refused") << file;
+    names.push_back(Relative(file.at("path").get<std::string>()));
+  }
+  EXPECT_EQ(names.size(), 4u) << run.out;
+  EXPECT_EQ(document.at("summary").at("files"), 10 + kBrokenLinks);
+
+  const auto table = Hvxhost({"scan", "--only", "imports", Root()});
+  EXPECT_EQ(table.status, 1);
+  EXPECT_TRUE(Contains(table.out, "tone.aif\n")) << table.out;
+  EXPECT_FALSE(Contains(table.out, "sowt.aifc")) << table.out;
+  EXPECT_TRUE(Contains(table.out, "files: 6 import, 1 truncated, 3 refused")) << table.out;
+
+  const auto csv = Hvxhost({"scan", "--csv", "--only", "truncated", Root()});
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;
+  EXPECT_TRUE(Contains(csv.out, "truncated.aif,truncated,")) << csv.out;
+}
+
 TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
   const auto run =
       Hvxhost({"scan", "--json", "--verify", (dir_->path() / "tone.aif").string(),
@@ -296,7 +321,11 @@ TEST(Scan, BadUsage) {
                                              {"scan", "--json", "--csv", "."},
                                              {"scan", "-j", "0", "."},
                                              {"scan", "-q", "-v", "."},
-                                             {"scan", "--thumbnails", "."}}) {
+                                             {"scan", "--thumbnails", "."},
+                                             {"scan", "--only", "refused,", "."},
+                                             {"scan", "--only", "Refused", "."},
+                                             {"scan", "--only", "", "."},
+                                             {"scan", "--only", "imports,broken", "."}}) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_TRUE(run.out.empty());

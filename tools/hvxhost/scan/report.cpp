@@ -86,12 +86,13 @@ void PrintRow(std::ostream& out, const std::vector<std::string>& cells, bool wit
 }  // namespace
 
 void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
-                    const ScanSummary& summary, bool withVerify) {
+                    const std::vector<size_t>& shown, const ScanSummary& summary, bool withVerify) {
   PrintRow(out,
            {"verdict", "format", "ch", "rate", "bits", "compression", "frames", "duration",
             "verify", "file"},
            withVerify);
-  for (const ScanRecord& record : records) {
+  for (const size_t i : shown) {
+    const ScanRecord& record = records[i];
     const auto duration = record.DurationSeconds();
     PrintRow(out,
              {VerdictName(record.verdict), record.format.empty() ? "-" : record.format,
@@ -154,9 +155,10 @@ void PrintLeftovers(std::ostream& out, const WalkCounts& walk) {
   }
 }
 
-void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
+void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records,
+                  const std::vector<size_t>& shown) {
   WriteCsvHeading(out, RecordFields(ScanRecord{}));
-  for (const ScanRecord& record : records) WriteCsvRecord(out, RecordFields(record));
+  for (const size_t i : shown) WriteCsvRecord(out, RecordFields(records[i]));
 }
 
 nlohmann::ordered_json SummaryJson(const ScanSummary& summary) {
