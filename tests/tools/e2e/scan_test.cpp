@@ -203,14 +203,70 @@ TEST_F(ScanLibrary, TableAndCsv) {
     found = true;
     EXPECT_EQ(line, tone +
                         ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,,"
-                        "Int16BE,,");
+                        "Int16BE,,,");
   }
   EXPECT_TRUE(found) << csv.out;
-  // The header warnings come last.
+  // The header warnings and their kinds come last.
   EXPECT_TRUE(Contains(csv.out,
                        ",\"COMM says 100 frames, the sound data holds 40; the host is told "
-                       "100 and its import fails after frame 40\"\r\n"))
+                       "100 and its import fails after frame 40\",frames\r\n"))
       << csv.out;
+}
+
+// RFC 4180's records: fields split at commas outside quotes, records at
+// CR LF outside quotes, doubled quotes made one.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      if (c == '"' && at + 1 < text.size() && text[at + 1] == '"') {
+        records.back().back() += '"';
+        ++at;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        records.back().back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().emplace_back();
+    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      ++at;
+      if (at + 1 < text.size()) records.emplace_back(1);
+    } else {
+      records.back().back() += c;
+    }
+  }
+  return records;
+}
+
+// Each header warning on a line of its own inside its field, beside a field
+// of their kinds: a script gets back JSON's list, a spreadsheet shows lines.
+TEST(ScanCsv, EachHeaderWarningOnALineOfItsOwnBesideItsKind) {
+  const fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "two.aif", fixtures::AiffBuilder("AIFF")
+                                           .Chunk("COMM", fixtures::CommData(1, 100, 16, 8000))
+                                           .Chunk("COMM", fixtures::CommData(1, 100, 16, 8000))
+                                           .Chunk("SSND", fixtures::SsndData(Bytes(80, 0)))
+                                           .Build());
+  const json file =
+      json::parse(Hvxhost({"scan", "--json", dir.path().string()}).out).at("files")[0];
+  std::string texts, kinds;
+  for (const json& warning : file.at("headerWarnings")) {
+    texts += (texts.empty() ? "" : "\n") + warning.at("text").get<std::string>();
+    kinds += (kinds.empty() ? "" : "\n") + warning.at("kind").get<std::string>();
+  }
+  ASSERT_EQ(kinds, "duplicate\nframes");
+  const auto records = CsvRecords(Hvxhost({"scan", "--csv", dir.path().string()}).out);
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].size(), records[1].size());
+  std::map<std::string, std::string> fields;
+  for (size_t i = 0; i < records[0].size(); ++i) fields[records[0][i]] = records[1][i];
+  EXPECT_EQ(fields.at("header_warnings"), texts);
+  EXPECT_EQ(fields.at("header_warning_kinds"), kinds);
 }
 
 // --only lists the files that need attention, in each look; the summary

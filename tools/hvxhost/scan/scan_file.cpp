@@ -114,9 +114,11 @@ FieldList RecordFields(const ScanRecord& record) {
   const auto text = [&](const char* key, const char* column, const std::string& value) {
     list.Add(key, value, column, value);
   };
+  // A CSV cell of a list: an item a line, each line ending in LF as a
+  // spreadsheet breaks a cell's lines; a warning holds "; " and ", " itself.
   const auto joined = [](const auto& items, const auto& textOf) {
     std::string all;
-    for (const auto& item : items) all += (all.empty() ? "" : "; ") + textOf(item);
+    for (const auto& item : items) all += (all.empty() ? "" : "\n") + textOf(item);
     return all;
   };
   Json path;
@@ -158,6 +160,9 @@ FieldList RecordFields(const ScanRecord& record) {
                                : record.verifyText);
   list.Add("headerWarnings", ToJson(record.headerWarnings), "header_warnings",
            joined(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
+  list.Add("", nullptr, "header_warning_kinds",
+           joined(record.headerWarnings,
+                  [](const HeaderWarning& w) { return std::string(WarningKindName(w.kind)); }));
   list.Add("id3", record.id3 ? ToJson(*record.id3) : Json(nullptr));
   return list;
 }
