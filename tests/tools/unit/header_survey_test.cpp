@@ -5,6 +5,7 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tools/hvxhost/file/aiff_metadata.h"
 #include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/mend/mend_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,44 @@ TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   std::istringstream in(std::string(swapped.begin(), swapped.end()));
   hvxhost::ByteSource source(in, swapped.size());
   EXPECT_TRUE(hvxhost::ReadAiffMetadata(source, survey).texts.empty());
+}
+
+// Sizes stored little-endian, in a file of each form: the one fact told, and
+// the reason of the plug-in's refusal and of mend's says it first.
+TEST(HeaderSurvey, SizesStoredLittleEndianAreTheReason) {
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string problem;
+  } cases[] = {
+      {"AIFF-C, FVER first",
+       ByteSwapped(AiffBuilder("AIFC")
+                       .Chunk("FVER", {0xA2, 0x80, 0x51, 0x40})
+                       .Chunk("COMM", CommData(1, 4, 16, 8000, "NONE", ""))
+                       .Chunk("ANNO", Bytes(300, 'x'))
+                       .Chunk("COMT", {0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 'a', 'b', 'c', 'd'})
+                       .Chunk("SSND", Ssnd())
+                       .Build()),
+       "the plug-in reads them as big-endian and finds no COMM chunk"},
+      {"AIFF, COMM first",
+       ByteSwapped(AiffBuilder().Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build()),
+       "the plug-in reads them as big-endian: COMM chunk larger than any real one (301989888 "
+       "bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(std::string(c.file.begin(), c.file.end()));
+    hvxhost::ByteSource source(in, c.file.size());
+    const HeaderSurvey survey = hvxhost::SurveyHeader(source);
+    EXPECT_EQ(Kinds(survey), std::vector<std::string>{"byte-swapped"});
+    EXPECT_EQ(hvxhost::HeaderAsHostSees(source, survey).problem,
+              std::string(hvxhost::kByteSwappedSizes) + ": " + c.problem);
+    const hvxhost::AiffMetadata metadata = hvxhost::ReadAiffMetadata(source, survey);
+    EXPECT_TRUE(metadata.texts.empty());
+    EXPECT_TRUE(metadata.comments.empty());
+    EXPECT_EQ(hvxhost::PlanMend(survey, in, hvxhost::MendOptions{}).cannot,
+              std::string(hvxhost::kByteSwappedSizes) + ": a mend does not rewrite them");
+  }
 }
 
 TEST(HeaderSurvey, MissedChunksAreNamedOncePerFile) {

@@ -45,7 +45,7 @@ std::string FormatName(const FileHeader& header) {
 
 // The compression type an AIFF-C file is read with; none for AIFF.
 std::optional<uint32_t> Compression(const FileHeader& header) {
-  if (header.formType != aiff::kAifc) return std::nullopt;
+  if (header.formType != aiff::kAifc || !header.hasCommon) return std::nullopt;
   return header.compression != 0 ? header.compression : aiff::kNone;
 }
 

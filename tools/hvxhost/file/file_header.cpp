@@ -76,7 +76,26 @@ std::string CommFaultText(CommFault fault, const CommChunk& comm) {
   return "";
 }
 
+namespace {
+
+FileHeader HostView(ByteSource& source, const HeaderSurvey& survey);
+
+}  // namespace
+
 FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
+  FileHeader header = HostView(source, survey);
+  // Whatever the walk then finds, the sizes' order is the reason.
+  if (survey.byteSwapped && !header.problem.empty()) {
+    header.problem =
+        std::string(kByteSwappedSizes) + ": the plug-in reads them as big-endian" +
+        (header.problem == "no COMM chunk" ? " and finds no COMM chunk" : ": " + header.problem);
+  }
+  return header;
+}
+
+namespace {
+
+FileHeader HostView(ByteSource& source, const HeaderSurvey& survey) {
   FileHeader header;
   header.opened = true;
   if (source.size() == 0) {
@@ -149,5 +168,7 @@ FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
   }
   return header;
 }
+
+}  // namespace
 
 }  // namespace hvxhost

@@ -52,8 +52,9 @@ void FormWarnings(HeaderSurvey& survey) {
   if (Swapped(survey.formSize) + uint64_t{8} == size) {
     survey.byteSwapped = true;
     Warn(survey, WarningKind::ByteSwapped,
-         "the sizes are stored byte-swapped, little-endian (FORM size " + Figure(survey.formSize) +
-             " is " + Figure(size - 8) + " read so); the host reads them big-endian");
+         "the sizes are stored little-endian (FORM size " + Figure(survey.formSize) + " is " +
+             Figure(size - 8) + " read so); the host reads them big-endian, and its walk " +
+             "finds no chunk where they point");
     return;
   }
   const bool chunkEndsThere =
@@ -218,6 +219,8 @@ std::optional<WarningKind> WarningKindNamed(std::string_view name) {
 
 void AddWarnings(ByteSource& source, HeaderSurvey& survey) {
   FormWarnings(survey);
+  // What the chunks' sizes lead to, read the wrong way round, is no news.
+  if (survey.byteSwapped) return;
   ChunkWarnings(survey);
   SoundWarnings(survey);
   MarkerWarnings(source, survey);
