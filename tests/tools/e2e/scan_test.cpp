@@ -307,6 +307,17 @@ TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
   }
 }
 
+TEST_F(ScanLibrary, VerifyOfATruncatedFileComparesTheFramesPresent) {
+  const auto run =
+      Hvxhost({"scan", "--json", "--verify", (dir_->path() / "truncated.aif").string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json file = json::parse(run.out).at("files")[0];
+  EXPECT_EQ(file.at("verdict"), "truncated");
+  EXPECT_EQ(file.at("verify").at("identical"), true) << file.dump();
+  EXPECT_TRUE(Contains(file.at("verify").at("text"), "the 40 frames present of 100"))
+      << file.dump();
+}
+
 TEST_F(ScanLibrary, ThePageHoldsEachFilesChunksMendCommandAndWaveform) {
   const fixtures::TempDir out;
   const std::string page = (out / "library.html").string();

@@ -35,6 +35,20 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
   }
 }
 
+// --verify: every sample the plug-in delivers against libsndfile's.
+void Verify(const Plugin& plugin, const ScanOptions& options, std::optional<uint64_t> present,
+            ScanRecord& record) {
+  try {
+    bool same = false;
+    record.verifyText =
+        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present);
+    record.identical = same;
+  } catch (const Failure& failure) {
+    record.identical = false;
+    record.verifyText = WithoutPath(failure.what(), record.path);
+  }
+}
+
 template <typename T>
 std::optional<T> Take(const nlohmann::json& json, const char* key) {
   const auto found = json.find(key);
@@ -84,6 +98,9 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     // Or as its header gives it.
     record.sampleRate = header.sampleRate;
   }
+  // A truncated file is verified as far as its sound data holds frames.
+  const bool truncated = record.verdict == Verdict::Truncated;
+  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, record);
   if (record.verdict != Verdict::Imports) return record;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
@@ -91,16 +108,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
                               std::to_string(*record.deliveredTogether) +
                               " delivered together; a host takes the rest one channel at a time");
   }
-  if (options.verify) {
-    try {
-      bool same = false;
-      record.verifyText = VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same);
-      record.identical = same;
-    } catch (const Failure& failure) {
-      record.identical = false;
-      record.verifyText = WithoutPath(failure.what(), record.path);
-    }
-  }
+  if (options.verify) Verify(plugin, options, std::nullopt, record);
   return record;
 }
 
