@@ -189,6 +189,22 @@ TEST(Info, AnId3ChunkPastTheEndIsSaidToBe) {
   EXPECT_EQ(file.at("id3").at("held"), 10);
 }
 
+TEST(Info, ACommentOfTimeStampZeroHasNoTime) {
+  fixtures::TempDir dir;
+  const auto source = dir / "untimed.aif";
+  fixtures::WriteFile(source, fixtures::AiffBuilder()
+                                  .Chunk("COMM", fixtures::CommData(1, 4, 16, 8000))
+                                  .Chunk("COMT", {0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 'n', 'o', 'n', 'e'})
+                                  .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(8, 0)))
+                                  .Build());
+  const auto text = Hvxhost({"info", "--no-levels", source.string()});
+  EXPECT_TRUE(Contains(text.out, "  comment      no time: \"none\"\n")) << text.out;
+  const json file =
+      json::parse(Hvxhost({"info", "--json", "--no-levels", source.string()}).out).at("files")[0];
+  EXPECT_EQ(file.at("comments"),
+            json::parse(R"([{"time": null, "timeStamp": 0, "marker": 0, "text": "none"}])"));
+}
+
 TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
   fixtures::TempDir dir;
   const auto source = dir / "sowt.aifc";

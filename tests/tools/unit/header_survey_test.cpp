@@ -173,7 +173,11 @@ TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   // A FORM size that is wrong, no chunk ending where it says.
   Bytes wrong = good;
   wrong[7] = static_cast<uint8_t>(wrong[7] + 3);
-  EXPECT_EQ(Kinds(Survey(wrong)), std::vector<std::string>{"form-size"});
+  survey = Survey(wrong);
+  EXPECT_EQ(Kinds(survey), std::vector<std::string>{"form-size"});
+  EXPECT_TRUE(survey.warnings[0].text.ends_with(
+      "; the host ignores it and walks the chunks to the end of the file"))
+      << survey.warnings[0].text;
 
   // Sizes stored little-endian: recognised as such; no chunk's data is
   // taken for text, and the host's reading of the sizes leads nowhere.

@@ -212,13 +212,15 @@ void TextFields(const FileReport& report, FieldList& list) {
   Json comments = Json::array();
   Lines commentLines;
   for (const Comment& comment : m.comments) {
-    comments.push_back({{"time", IsoTime(comment.timeStamp)},
+    // A time stamp of 0 is a writer's "no time", not 1904-01-01.
+    const bool timed = comment.timeStamp != 0;
+    comments.push_back({{"time", timed ? Json(IsoTime(comment.timeStamp)) : Json(nullptr)},
                         {"timeStamp", comment.timeStamp},
                         {"marker", comment.marker},
                         {"text", Decoded(comment.text)}});
     commentLines.push_back(Row(
         "comment",
-        MacTimeStamp(comment.timeStamp) + " UTC" +
+        (timed ? MacTimeStamp(comment.timeStamp) + " UTC" : std::string("no time")) +
             (comment.marker != 0 ? ", marker " + std::to_string(comment.marker) : std::string()) +
             ": " + Quoted(comment.text)));
   }

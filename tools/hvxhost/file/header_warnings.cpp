@@ -88,7 +88,8 @@ void FormWarnings(HeaderSurvey& survey) {
   }
   Warn(survey, WarningKind::FormSize,
        "FORM size " + Figure(survey.formSize) + ", should be " + Figure(size - 8) + " (a file of " +
-           Figure(size) + " bytes); the host walks to the end of the file and does not read it");
+           Figure(size) +
+           " bytes); the host ignores it and walks the chunks to the end of the file");
 }
 
 void ChunkWarnings(HeaderSurvey& survey) {
