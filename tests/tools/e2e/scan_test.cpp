@@ -181,6 +181,22 @@ TEST_F(ScanLibrary, TableAndCsv) {
                        "(little-endian PCM) is not supported\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out, "'ulaw' (\xC2\xB5-law)")) << table.out;
+  EXPECT_EQ(table.out.rfind("verdict     format   ch       rate  bits  compression       frames  "
+                            "duration      file\n",
+                            0),
+            0u)
+      << table.out;
+  EXPECT_TRUE(Contains(table.out,
+                       "imports     AIFF      2      44100    16  -                   1000  "
+                       "00:00:00.023  " +
+                           (dir_->path() / "tone.aif").string() + "\n"))
+      << table.out;
+  EXPECT_TRUE(Contains(table.out,
+                       "truncated.aif\n"
+                       "            NoFramesRead (38): truncated: 40 of 100 frames "
+                       "present\n"
+                       "            header: COMM says 100 frames"))
+      << table.out;
   EXPECT_TRUE(Contains(table.out, "compression named \"not compressed\" in the file\n"))
       << table.out;
 
