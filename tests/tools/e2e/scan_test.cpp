@@ -161,6 +161,18 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   EXPECT_EQ(summary.at("notScanned").at("otherFiles"), 1);
 }
 
+// The same folder named twice, by two paths, is scanned once: no file twice,
+// and no link to a folder said to be passed over.
+TEST_F(ScanLibrary, AFolderNamedTwiceIsScannedOnce) {
+  const auto once = Hvxhost({"scan", "--json", Root()});
+  const auto twice = Hvxhost({"scan", "--json", Root(), (dir_->path() / "deep" / "..").string()});
+  const json document = json::parse(twice.out);
+  EXPECT_EQ(document.at("files").size(), json::parse(once.out).at("files").size());
+  EXPECT_EQ(document.at("summary").at("notScanned").at("linksToFolders"), 0);
+  const auto table = Hvxhost({"scan", Root(), Root()});
+  EXPECT_TRUE(Contains(table.out, "not scanned: 1 other file, 0 links to folders\n")) << table.out;
+}
+
 TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
   const auto one = Hvxhost({"scan", "--json", "-j", "1", Root()});
   const auto many = Hvxhost({"scan", "--json", "--jobs", "5", Root()});

@@ -4,6 +4,7 @@
 #include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/output/output_file.h"
 #include "tools/hvxhost/output/progress.h"
+#include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/report/page.h"
 #include "tools/hvxhost/report/page_details.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <set>
 
 namespace hvxhost {
 
@@ -207,9 +209,14 @@ int RunScan(Arguments args) {
     return kSuccess;
   }
 
+  // A folder or file named twice, by any path, is scanned once.
   std::vector<std::filesystem::path> roots;
-  for (const std::string& argument : parsed->positional)
-    roots.push_back(PathFromArgument(argument));
+  std::set<FileIdentity> named;
+  for (const std::string& argument : parsed->positional) {
+    std::filesystem::path root = PathFromArgument(argument);
+    const auto identity = IdentityOf(root);
+    if (!identity || named.insert(*identity).second) roots.push_back(std::move(root));
+  }
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
