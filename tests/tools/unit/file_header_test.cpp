@@ -63,6 +63,7 @@ TEST(FileHeader, APackedFormatsCountIsOfPackets) {
            Case{"GSM ", 1, 5, 5 * 33, 800},         // 160 frames in 33 bytes
            Case{"GSM ", 1, 800, 5 * 33, 800},       // as libsndfile stores it: frames
            Case{"Qclp", 1, 3, 3 * 35, 480},         // 160 frames in a packet of any size
+           Case{"QDM2", 1, 7, 7 * 100, 0},          // as many as its 'wave' chunk says: not known
            Case{"ulaw", 1, 100, 100, 100},          // a frame each
        }) {
     SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.stored));
@@ -72,6 +73,7 @@ TEST(FileHeader, APackedFormatsCountIsOfPackets) {
                      .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(c.soundBytes, 0)))
                      .Build());
     EXPECT_EQ(header.frames, c.frames);
+    EXPECT_EQ(header.count.known(), c.frames != 0);
     EXPECT_EQ(header.count.stored, c.stored);
     EXPECT_EQ(header.sampleRate, 8000.0);
   }

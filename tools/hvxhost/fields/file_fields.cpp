@@ -163,25 +163,29 @@ void PluginFields(const FileReport& report, FieldList& list) {
                                                         " (" + std::to_string(info.sampleType) +
                                                         "), as the plug-in delivers it")}));
   // A packed format's COMM counts packets: its frames are theirs.
-  const std::string counted = header.count.perCount == 1
-                                  ? ""
-                                  : " (COMM counts " + std::to_string(header.count.stored) +
-                                        " packets of " + std::to_string(header.count.perCount) +
-                                        " frames)";
-  list.Add("frames", read ? Json(info.frames) : Or(header.hasCommon, header.frames),
+  const CommCount& count = header.count;
+  const bool known = header.hasCommon && count.known();
+  const std::string counted =
+      !count.known() ? "not known: COMM counts " + std::to_string(count.stored) +
+                           " packets, of as many frames as its 'wave' chunk says"
+      : count.perCount == 1
+          ? std::to_string(header.frames)
+          : std::to_string(header.frames) + " (COMM counts " + std::to_string(count.stored) +
+                " packets of " + std::to_string(count.perCount) + " frames)";
+  list.Add("frames", read ? Json(info.frames) : Or(known, header.frames),
            report.imported ? Lines{Row("frames", std::to_string(info.frames))}
-           : stored        ? Lines{Row("frames", std::to_string(header.frames) + counted)}
+           : stored        ? Lines{Row("frames", counted)}
                            : Lines{});
   const auto frames = static_cast<uint64_t>(std::max<int64_t>(info.frames, 0));
   std::optional<double> seconds;
   if (read) seconds = Seconds(report, frames);
-  if (!read && headerRate) seconds = static_cast<double>(header.frames) / *headerRate;
+  if (!read && headerRate && known) seconds = static_cast<double>(header.frames) / *headerRate;
   list.Add("durationSeconds", seconds ? Number(*seconds) : Json(nullptr));
   list.Add("duration", seconds ? Json(ClockTime(*seconds)) : Json(nullptr));
   list.Text(
       report.imported ? Lines{Row("duration", ClockTime(Seconds(report, frames)) + " = " +
                                                   std::to_string(info.frames) + " samples")}
-      : stored && headerRate
+      : stored && headerRate && known
           ? Lines{Row("duration", ClockTime(static_cast<double>(header.frames) / *headerRate) +
                                       " = " + std::to_string(header.frames) + " samples")}
           : Lines{});

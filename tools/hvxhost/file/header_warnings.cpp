@@ -195,7 +195,9 @@ void MarkerWarnings(ByteSource& source, HeaderSurvey& survey) {
   const std::vector<uint8_t> data =
       source.At(mark->dataStart(), std::min<uint64_t>(mark->held, kMaxMarkBytes));
   if (data.size() < 2) return;
-  const uint64_t frames = CountOf(survey.common, survey.soundBytes).frames();
+  const CommCount count = CountOf(survey.common, survey.soundBytes);
+  if (!count.known()) return;
+  const uint64_t frames = count.frames();
   ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
     if (marker.position > frames) {
       Warn(survey, WarningKind::Markers,

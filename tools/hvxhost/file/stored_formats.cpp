@@ -116,7 +116,7 @@ uint32_t PcmWidth(int16_t sampleSize) {
 // The formats whose COMM counts packets, and the frames in each.
 struct PacketCount {
   uint32_t code;
-  uint32_t frames;       // per packet
+  uint32_t frames;       // per packet; 0: as the 'wave' chunk says
   uint32_t packetBytes;  // per channel; 0 where the packet's size varies
   bool framesToo;        // a known writer counts frames instead (libsndfile's GSM)
 };
@@ -127,6 +127,8 @@ constexpr PacketCount kPacketCounts[] = {
     {FourCC("MAC6"), 6, 1, false},
     {FourCC("GSM "), 160, 33, true},
     {FourCC("Qclp"), 160, 0, false},
+    {FourCC("QDMC"), 0, 0, false},
+    {FourCC("QDM2"), 0, 0, false},
 };
 
 }  // namespace

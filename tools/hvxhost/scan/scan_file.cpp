@@ -23,7 +23,7 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
   if (header.formType == aiff::kAifc) record.format = "AIFF-C";
   if (!header.hasCommon) return;
   record.channels = header.channels;
-  record.frames = header.frames;
+  if (header.count.known()) record.frames = header.frames;
   record.bits = header.sampleSize;
   if (header.hasSoundData && header.problem.empty()) record.framesPresent = header.framesPresent;
   if (header.formType == aiff::kAifc) {
