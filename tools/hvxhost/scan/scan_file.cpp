@@ -94,9 +94,6 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   } else if (std::isfinite(info.sampleRate) && info.sampleRate > 0.0f) {
     // A refused file's rate, as far as the plug-in read it.
     record.sampleRate = info.sampleRate;
-  } else if (header.hasCommon && std::isfinite(header.sampleRate) && header.sampleRate > 0.0) {
-    // Or as its header gives it.
-    record.sampleRate = header.sampleRate;
   }
   // A truncated file is verified as far as its sound data holds frames.
   const bool truncated = record.verdict == Verdict::Truncated;
