@@ -159,6 +159,17 @@ TEST(HeaderSurvey, EachShapeOfHeaderAsBothWalksFindIt) {
   }
 }
 
+TEST(HeaderSurvey, APackedFormatsFramesAreItsPackets) {
+  const HeaderSurvey survey = Survey(AiffBuilder("AIFC")
+                                         .Chunk("COMM", CommData(2, 16, 16, 8000, "ima4", ""))
+                                         .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+                                         .Build());
+  ASSERT_EQ(survey.warnings.size(), 1u);
+  EXPECT_EQ(survey.warnings[0].text,
+            "COMM says 16 packets of 64 frames (1024), the sound data holds 2048; libsndfile "
+            "reads 2048 and a mend copies them");
+}
+
 TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   const Bytes good = AiffBuilder().Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build();
   // Bytes after a FORM chunk whose size is right: that fact, once.

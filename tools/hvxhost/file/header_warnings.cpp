@@ -173,7 +173,9 @@ void SoundWarnings(HeaderSurvey& survey) {
       (count.perCount == 1 ? Figure(frames) + " frames"
                            : Figure(count.stored) + " packets of " + Figure(count.perCount) +
                                  " frames (" + Figure(frames) + ")") +
-      ", the sound data holds " + Figure(held);
+      ", the sound data holds " + Figure(held) +
+      // libsndfile and a mend count a packed format's frames in its data.
+      (count.perCount == 1 ? "" : "; libsndfile reads " + Figure(held) + " and a mend copies them");
   const bool reads = PluginReads(survey.common);
   if (held < frames) {
     Warn(survey, WarningKind::Frames,
