@@ -1,7 +1,7 @@
 // A file's facts as one list of fields, each said once with all its looks:
 // its key and value in the JSON look, its lines in the text look, its column
-// and cell in the CSV look, its cell in a table's row. The formatters below make one look of a
-// list, as a writer of ffprobe's does.
+// and cell in the CSV look, its cell in a table's row. The formatters below
+// make one look of a list, as a writer of ffprobe's does.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -41,7 +41,8 @@ class FieldList {
     fields_.push_back({std::move(key), std::move(value), std::move(lines), "", "", std::nullopt});
   }
   // One fact in the JSON and CSV looks; an empty key with an object merges
-  // it, with any other value leaves the fact out of JSON.
+  // it, with any other value leaves the fact out of JSON. The field is given
+  // back for its table look and lines; the next Add may move it.
   Field& Add(std::string key, nlohmann::ordered_json value, std::string column, std::string cell) {
     fields_.push_back(
         {std::move(key), std::move(value), {}, std::move(column), std::move(cell), std::nullopt});
