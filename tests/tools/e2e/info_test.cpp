@@ -189,6 +189,22 @@ TEST(Info, AnId3ChunkPastTheEndIsSaidToBe) {
   EXPECT_EQ(file.at("id3").at("held"), 10);
 }
 
+TEST(Info, ACommentOfTimeStampZeroHasNoTime) {
+  fixtures::TempDir dir;
+  const auto source = dir / "untimed.aif";
+  fixtures::WriteFile(source, fixtures::AiffBuilder()
+                                  .Chunk("COMM", fixtures::CommData(1, 4, 16, 8000))
+                                  .Chunk("COMT", {0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 'n', 'o', 'n', 'e'})
+                                  .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(8, 0)))
+                                  .Build());
+  const auto text = Hvxhost({"info", "--no-levels", source.string()});
+  EXPECT_TRUE(Contains(text.out, "  comment      no time: \"none\"\n")) << text.out;
+  const json file =
+      json::parse(Hvxhost({"info", "--json", "--no-levels", source.string()}).out).at("files")[0];
+  EXPECT_EQ(file.at("comments"),
+            json::parse(R"([{"time": null, "timeStamp": 0, "marker": 0, "text": "none"}])"));
+}
+
 TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
   fixtures::TempDir dir;
   const auto source = dir / "sowt.aifc";
@@ -201,7 +217,8 @@ TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
        {"  format       AIFF-C, compression 'sowt' (little-endian PCM)\n",
         "  refused      GetFileInfo answered UnsupportedCompression (30): AIFF-C compression "
         "'sowt' (little-endian PCM) is not supported\n",
-        "  channels     2\n", "  stored width 16 bits\n", "  frames       10\n"}) {
+        "  channels     2\n", "  sample rate  44100 Hz\n", "  stored width 16 bits\n",
+        "  frames       10\n", "  duration     00:00:00.000 = 10 samples\n"}) {
     EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
   }
   EXPECT_TRUE(Contains(run.out, good.string() + "\n  file size")) << run.out;
@@ -211,6 +228,29 @@ TEST(Info, ARefusedFileShowsItsHeaderAndTheReason) {
   EXPECT_EQ(file.at("compression"), "sowt");
   EXPECT_EQ(file.at("compressionName"), "little-endian PCM");
   EXPECT_EQ(file.at("channels"), 2);
+  EXPECT_EQ(file.at("sampleRate"), 44100.0);
+  EXPECT_EQ(file.at("bits"), 16);
+  EXPECT_EQ(file.at("frames"), 10);
+  EXPECT_EQ(file.at("duration"), "00:00:00.000");
+
+  // IMA ADPCM's COMM counts packets of 64 frames: 35 of them are 2240.
+  const auto ima = dir / "ima4.aifc";
+  fixtures::WriteFile(ima, fixtures::AiffBuilder("AIFC")
+                               .Chunk("COMM", fixtures::CommData(1, 35, 16, 44100, "ima4", ""))
+                               .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(35 * 34, 0)))
+                               .Build());
+  const auto packed = Hvxhost({"info", "--no-levels", ima.string()});
+  EXPECT_TRUE(Contains(packed.out,
+                       "  frames       2240 (COMM counts 35 packets of 64 frames)\n"
+                       "  duration     00:00:00.051 = 2240 samples\n"))
+      << packed.out;
+  const json imaJson =
+      json::parse(Hvxhost({"info", "--json", "--no-levels", ima.string()}).out).at("files")[0];
+  EXPECT_EQ(imaJson.at("frames"), 2240);
+  EXPECT_NEAR(imaJson.at("durationSeconds").get<double>(), 2240 / 44100.0, 1e-9);
+  const json scanned = json::parse(Hvxhost({"scan", "--json", ima.string()}).out).at("files")[0];
+  EXPECT_EQ(scanned.at("frames"), 2240);
+  EXPECT_EQ(scanned.at("duration"), "00:00:00.051");
 }
 
 TEST(Info, TheCompressionNameTheFileStoresWhereHvxhostNamesItOtherwise) {

@@ -161,6 +161,18 @@ TEST_F(ScanLibrary, JsonListsEveryFileOnceWithItsVerdictAndFields) {
   EXPECT_EQ(summary.at("notScanned").at("otherFiles"), 1);
 }
 
+// The same folder named twice, by two paths, is scanned once: no file twice,
+// and no link to a folder said to be passed over.
+TEST_F(ScanLibrary, AFolderNamedTwiceIsScannedOnce) {
+  const auto once = Hvxhost({"scan", "--json", Root()});
+  const auto twice = Hvxhost({"scan", "--json", Root(), (dir_->path() / "deep" / "..").string()});
+  const json document = json::parse(twice.out);
+  EXPECT_EQ(document.at("files").size(), json::parse(once.out).at("files").size());
+  EXPECT_EQ(document.at("summary").at("notScanned").at("linksToFolders"), 0);
+  const auto table = Hvxhost({"scan", Root(), Root()});
+  EXPECT_TRUE(Contains(table.out, "not scanned: 1 other file, 0 links to folders\n")) << table.out;
+}
+
 TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
   const auto one = Hvxhost({"scan", "--json", "-j", "1", Root()});
   const auto many = Hvxhost({"scan", "--json", "--jobs", "5", Root()});
@@ -181,6 +193,22 @@ TEST_F(ScanLibrary, TableAndCsv) {
                        "(little-endian PCM) is not supported\n"))
       << table.out;
   EXPECT_TRUE(Contains(table.out, "'ulaw' (\xC2\xB5-law)")) << table.out;
+  EXPECT_EQ(table.out.rfind("verdict     format   ch       rate  bits  compression       frames  "
+                            "duration      file\n",
+                            0),
+            0u)
+      << table.out;
+  EXPECT_TRUE(Contains(table.out,
+                       "imports     AIFF      2      44100    16  -                   1000  "
+                       "00:00:00.023  " +
+                           (dir_->path() / "tone.aif").string() + "\n"))
+      << table.out;
+  EXPECT_TRUE(Contains(table.out,
+                       "truncated.aif\n"
+                       "            NoFramesRead (38): truncated: 40 of 100 frames "
+                       "present\n"
+                       "            header: COMM says 100 frames"))
+      << table.out;
   EXPECT_TRUE(Contains(table.out, "compression named \"not compressed\" in the file\n"))
       << table.out;
 
@@ -203,14 +231,95 @@ TEST_F(ScanLibrary, TableAndCsv) {
     found = true;
     EXPECT_EQ(line, tone +
                         ",imports,,,,,,AIFF,2,2,44100,1000,1000,0.022676,00:00:00.023,16,,,,"
-                        "Int16BE,,");
+                        "Int16BE,,,");
   }
   EXPECT_TRUE(found) << csv.out;
-  // The header warnings come last.
+  // The header warnings and their kinds come last.
   EXPECT_TRUE(Contains(csv.out,
                        ",\"COMM says 100 frames, the sound data holds 40; the host is told "
-                       "100 and its import fails after frame 40\"\r\n"))
+                       "100 and its import fails after frame 40\",frames\r\n"))
       << csv.out;
+}
+
+// RFC 4180's records: fields split at commas outside quotes, records at
+// CR LF outside quotes, doubled quotes made one.
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (quoted) {
+      if (c == '"' && at + 1 < text.size() && text[at + 1] == '"') {
+        records.back().back() += '"';
+        ++at;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        records.back().back() += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().emplace_back();
+    } else if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      ++at;
+      if (at + 1 < text.size()) records.emplace_back(1);
+    } else {
+      records.back().back() += c;
+    }
+  }
+  return records;
+}
+
+// Each header warning on a line of its own inside its field, beside a field
+// of their kinds: a script gets back JSON's list, a spreadsheet shows lines.
+TEST(ScanCsv, EachHeaderWarningOnALineOfItsOwnBesideItsKind) {
+  const fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "two.aif", fixtures::AiffBuilder("AIFF")
+                                           .Chunk("COMM", fixtures::CommData(1, 100, 16, 8000))
+                                           .Chunk("COMM", fixtures::CommData(1, 100, 16, 8000))
+                                           .Chunk("SSND", fixtures::SsndData(Bytes(80, 0)))
+                                           .Build());
+  const json file =
+      json::parse(Hvxhost({"scan", "--json", dir.path().string()}).out).at("files")[0];
+  std::string texts, kinds;
+  for (const json& warning : file.at("headerWarnings")) {
+    texts += (texts.empty() ? "" : "\n") + warning.at("text").get<std::string>();
+    kinds += (kinds.empty() ? "" : "\n") + warning.at("kind").get<std::string>();
+  }
+  ASSERT_EQ(kinds, "duplicate\nframes");
+  const auto records = CsvRecords(Hvxhost({"scan", "--csv", dir.path().string()}).out);
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].size(), records[1].size());
+  std::map<std::string, std::string> fields;
+  for (size_t i = 0; i < records[0].size(); ++i) fields[records[0][i]] = records[1][i];
+  EXPECT_EQ(fields.at("header_warnings"), texts);
+  EXPECT_EQ(fields.at("header_warning_kinds"), kinds);
+}
+
+// --only lists the files that need attention, in each look; the summary
+// and the exit status still count every file.
+TEST_F(ScanLibrary, OnlyListsTheFilesOfTheVerdictsNamed) {
+  const auto run = Hvxhost({"scan", "--json", "--only", "truncated,refused", Root()});
+  EXPECT_EQ(run.status, 1);
+  const json document = json::parse(run.out);
+  std::vector<std::string> names;
+  for (const json& file : document.at("files")) {
+    EXPECT_TRUE(file.at("verdict") == "truncated" || file.at("verdict") == "refused") << file;
+    names.push_back(Relative(file.at("path").get<std::string>()));
+  }
+  EXPECT_EQ(names.size(), 4u) << run.out;
+  EXPECT_EQ(document.at("summary").at("files"), 10 + kBrokenLinks);
+
+  const auto table = Hvxhost({"scan", "--only", "imports", Root()});
+  EXPECT_EQ(table.status, 1);
+  EXPECT_TRUE(Contains(table.out, "tone.aif\n")) << table.out;
+  EXPECT_FALSE(Contains(table.out, "sowt.aifc")) << table.out;
+  EXPECT_TRUE(Contains(table.out, "files: 6 import, 1 truncated, 3 refused")) << table.out;
+
+  const auto csv = Hvxhost({"scan", "--csv", "--only", "truncated", Root()});
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 2) << csv.out;
+  EXPECT_TRUE(Contains(csv.out, "truncated.aif,truncated,")) << csv.out;
 }
 
 TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
@@ -224,6 +333,17 @@ TEST_F(ScanLibrary, EveryFileImportsExitsZeroAndVerifyComparesEachSample) {
     EXPECT_EQ(file.at("verdict"), "imports");
     EXPECT_EQ(file.at("verify").at("identical"), true) << file.dump();
   }
+}
+
+TEST_F(ScanLibrary, VerifyOfATruncatedFileComparesTheFramesPresent) {
+  const auto run =
+      Hvxhost({"scan", "--json", "--verify", (dir_->path() / "truncated.aif").string()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const json file = json::parse(run.out).at("files")[0];
+  EXPECT_EQ(file.at("verdict"), "truncated");
+  EXPECT_EQ(file.at("verify").at("identical"), true) << file.dump();
+  EXPECT_TRUE(Contains(file.at("verify").at("text"), "the 40 frames present of 100"))
+      << file.dump();
 }
 
 TEST_F(ScanLibrary, ThePageHoldsEachFilesChunksMendCommandAndWaveform) {
@@ -302,7 +422,11 @@ TEST(Scan, BadUsage) {
                                              {"scan", "--json", "--csv", "."},
                                              {"scan", "-j", "0", "."},
                                              {"scan", "-q", "-v", "."},
-                                             {"scan", "--thumbnails", "."}}) {
+                                             {"scan", "--thumbnails", "."},
+                                             {"scan", "--only", "refused,", "."},
+                                             {"scan", "--only", "Refused", "."},
+                                             {"scan", "--only", "", "."},
+                                             {"scan", "--only", "imports,broken", "."}}) {
     const auto run = Hvxhost(args);
     EXPECT_EQ(run.status, 2) << args.back();
     EXPECT_TRUE(run.out.empty());

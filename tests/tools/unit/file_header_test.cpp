@@ -45,6 +45,40 @@ TEST(FileHeader, TheFramesTheSoundDataHolds) {
   EXPECT_EQ(HeaderOf(shortData).TruncationText(), "truncated: 20 of 50 frames present");
 }
 
+// The packed formats' COMM counts packets; a header's frames are theirs,
+// and its rate is read though the plug-in refuses the file.
+TEST(FileHeader, APackedFormatsCountIsOfPackets) {
+  struct Case {
+    const char* type;
+    int16_t channels;
+    uint32_t stored;  // numSampleFrames
+    size_t soundBytes;
+    uint64_t frames;
+  };
+  for (const Case& c : {
+           Case{"ima4", 1, 35, 35 * 34, 2240},      // as Apple's writers store it
+           Case{"ima4", 2, 16, 2 * 32 * 34, 1024},  // libsndfile's stereo: half the packets
+           Case{"MAC3", 2, 10, 10 * 2 * 2, 60},     // 6 frames in 2 bytes of each channel
+           Case{"MAC6", 1, 10, 10, 60},             // 6 frames in a byte
+           Case{"GSM ", 1, 5, 5 * 33, 800},         // 160 frames in 33 bytes
+           Case{"GSM ", 1, 800, 5 * 33, 800},       // as libsndfile stores it: frames
+           Case{"Qclp", 1, 3, 3 * 35, 480},         // 160 frames in a packet of any size
+           Case{"QDM2", 1, 7, 7 * 100, 0},          // as many as its 'wave' chunk says: not known
+           Case{"ulaw", 1, 100, 100, 100},          // a frame each
+       }) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.stored));
+    const FileHeader header =
+        HeaderOf(fixtures::AiffBuilder("AIFC")
+                     .Chunk("COMM", fixtures::CommData(c.channels, c.stored, 16, 8000, c.type, ""))
+                     .Chunk("SSND", fixtures::SsndData(fixtures::Bytes(c.soundBytes, 0)))
+                     .Build());
+    EXPECT_EQ(header.frames, c.frames);
+    EXPECT_EQ(header.count.known(), c.frames != 0);
+    EXPECT_EQ(header.count.stored, c.stored);
+    EXPECT_EQ(header.sampleRate, 8000.0);
+  }
+}
+
 TEST(FileHeader, PlainReasons) {
   struct Case {
     const char* name;

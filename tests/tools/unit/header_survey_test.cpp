@@ -5,6 +5,7 @@
 #include "tests/fixtures/aiff_builder.h"
 #include "tools/hvxhost/file/aiff_metadata.h"
 #include "tools/hvxhost/file/file_header.h"
+#include "tools/hvxhost/mend/mend_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,22 @@ TEST(HeaderSurvey, EachShapeOfHeaderAsBothWalksFindIt) {
        {"COMM", "SSND"},
        {"COMM", "SSND"},
        {"cut-short", "frames"}},
+      {"packets counted short, as libsndfile writes stereo IMA ADPCM",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(2, 16, 16, 8000, "ima4", ""))
+           .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+           .Build(),
+       {"COMM", "SSND"},
+       {"COMM", "SSND"},
+       {"frames"}},
+      {"packets counted right",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(2, 32, 16, 8000, "ima4", ""))
+           .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+           .Build(),
+       {"COMM", "SSND"},
+       {"COMM", "SSND"},
+       {}},
       {"two COMM chunks",
        AiffBuilder().Chunk("COMM", Comm()).Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build(),
        {"COMM", "COMM", "SSND"},
@@ -142,6 +159,17 @@ TEST(HeaderSurvey, EachShapeOfHeaderAsBothWalksFindIt) {
   }
 }
 
+TEST(HeaderSurvey, APackedFormatsFramesAreItsPackets) {
+  const HeaderSurvey survey = Survey(AiffBuilder("AIFC")
+                                         .Chunk("COMM", CommData(2, 16, 16, 8000, "ima4", ""))
+                                         .Chunk("SSND", SsndData(Bytes(32 * 2 * 34, 0)))
+                                         .Build());
+  ASSERT_EQ(survey.warnings.size(), 1u);
+  EXPECT_EQ(survey.warnings[0].text,
+            "COMM says 16 packets of 64 frames (1024), the sound data holds 2048; libsndfile "
+            "reads 2048 and a mend copies them");
+}
+
 TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   const Bytes good = AiffBuilder().Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build();
   // Bytes after a FORM chunk whose size is right: that fact, once.
@@ -156,7 +184,11 @@ TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   // A FORM size that is wrong, no chunk ending where it says.
   Bytes wrong = good;
   wrong[7] = static_cast<uint8_t>(wrong[7] + 3);
-  EXPECT_EQ(Kinds(Survey(wrong)), std::vector<std::string>{"form-size"});
+  survey = Survey(wrong);
+  EXPECT_EQ(Kinds(survey), std::vector<std::string>{"form-size"});
+  EXPECT_TRUE(survey.warnings[0].text.ends_with(
+      "; the host ignores it and walks the chunks to the end of the file"))
+      << survey.warnings[0].text;
 
   // Sizes stored little-endian: recognised as such; no chunk's data is
   // taken for text, and the host's reading of the sizes leads nowhere.
@@ -172,6 +204,44 @@ TEST(HeaderSurvey, TheSizesOfTheFormChunk) {
   std::istringstream in(std::string(swapped.begin(), swapped.end()));
   hvxhost::ByteSource source(in, swapped.size());
   EXPECT_TRUE(hvxhost::ReadAiffMetadata(source, survey).texts.empty());
+}
+
+// Sizes stored little-endian, in a file of each form: the one fact told, and
+// the reason of the plug-in's refusal and of mend's says it first.
+TEST(HeaderSurvey, SizesStoredLittleEndianAreTheReason) {
+  const struct {
+    const char* name;
+    Bytes file;
+    std::string problem;
+  } cases[] = {
+      {"AIFF-C, FVER first",
+       ByteSwapped(AiffBuilder("AIFC")
+                       .Chunk("FVER", {0xA2, 0x80, 0x51, 0x40})
+                       .Chunk("COMM", CommData(1, 4, 16, 8000, "NONE", ""))
+                       .Chunk("ANNO", Bytes(300, 'x'))
+                       .Chunk("COMT", {0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 'a', 'b', 'c', 'd'})
+                       .Chunk("SSND", Ssnd())
+                       .Build()),
+       "the plug-in reads them as big-endian and finds no COMM chunk"},
+      {"AIFF, COMM first",
+       ByteSwapped(AiffBuilder().Chunk("COMM", Comm()).Chunk("SSND", Ssnd()).Build()),
+       "the plug-in reads them as big-endian: COMM chunk larger than any real one (301989888 "
+       "bytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(std::string(c.file.begin(), c.file.end()));
+    hvxhost::ByteSource source(in, c.file.size());
+    const HeaderSurvey survey = hvxhost::SurveyHeader(source);
+    EXPECT_EQ(Kinds(survey), std::vector<std::string>{"byte-swapped"});
+    EXPECT_EQ(hvxhost::HeaderAsHostSees(source, survey).problem,
+              std::string(hvxhost::kByteSwappedSizes) + ": " + c.problem);
+    const hvxhost::AiffMetadata metadata = hvxhost::ReadAiffMetadata(source, survey);
+    EXPECT_TRUE(metadata.texts.empty());
+    EXPECT_TRUE(metadata.comments.empty());
+    EXPECT_EQ(hvxhost::PlanMend(survey, in, hvxhost::MendOptions{}).cannot,
+              std::string(hvxhost::kByteSwappedSizes) + ": a mend does not rewrite them");
+  }
 }
 
 TEST(HeaderSurvey, MissedChunksAreNamedOncePerFile) {

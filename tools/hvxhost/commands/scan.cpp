@@ -4,6 +4,7 @@
 #include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/output/output_file.h"
 #include "tools/hvxhost/output/progress.h"
+#include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/terminal.h"
 #include "tools/hvxhost/report/page.h"
 #include "tools/hvxhost/report/page_details.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <set>
 
 namespace hvxhost {
 
@@ -25,7 +27,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hvxhost scan [--json | --csv] [--html FILE [--thumbnails]] [--verify]\n"
-    "                    [-j JOBS] [--timeout SECONDS] PATH...\n"
+    "                    [--only VERDICT[,VERDICT...]] [-j JOBS] [--timeout SECONDS]\n"
+    "                    PATH...\n"
     "Finds the AIFF and AIFF-C files under each folder (by the names .aif, .aiff,\n"
     ".aifc and by their FORM header, so a misnamed file is found too; links to\n"
     "folders are not followed) and the files named, and reads each through the\n"
@@ -48,6 +51,11 @@ constexpr const char* kUsage =
     "  --thumbnails        a small waveform of each file that imports, on the page\n"
     "                      (at most 100 blocks of 1024 frames read from each)\n"
     "  --verify            also compare every sample with libsndfile's reading\n"
+    "  --only VERDICTS     list only the files of these verdicts (imports,\n"
+    "                      truncated, refused, unreadable; e.g. --only\n"
+    "                      refused,truncated for the files that need attention);\n"
+    "                      the summary, the page and the exit status still count\n"
+    "                      every file\n"
     "  -j, --jobs JOBS     worker processes (default: one per core)\n"
     "  --timeout SECONDS   a file that takes longer is ended and listed as timed out\n"
     "                      (default 60; 0: no limit)\n"
@@ -55,6 +63,7 @@ constexpr const char* kUsage =
     "examples:\n"
     "  hvxhost scan ~/Samples\n"
     "  hvxhost scan --json ~/Samples > library.json\n"
+    "  hvxhost scan --only refused,truncated,unreadable ~/Samples\n"
     "  hvxhost scan --html library.html --thumbnails ~/Samples\n"
     "  hvxhost scan --csv --verify take1.aif take2.aif drums/\n";
 
@@ -128,6 +137,26 @@ std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<Sc
   return records;
 }
 
+// The verdicts --only names, each spelled exactly; none: every one.
+std::vector<bool> ShownVerdicts(const std::optional<std::string>& text) {
+  std::vector<bool> shown(kVerdicts, !text);
+  if (!text) return shown;
+  size_t at = 0;
+  for (;;) {
+    const size_t end = std::min(text->find(',', at), text->size());
+    const std::string name = text->substr(at, end - at);
+    int v = 0;
+    while (v < kVerdicts && name != VerdictName(static_cast<Verdict>(v))) ++v;
+    if (v == kVerdicts) {
+      throw UsageError("--only takes imports, truncated, refused or unreadable, not '" +
+                       Printable(name) + "'");
+    }
+    shown[v] = true;
+    if (end == text->size()) return shown;
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 int RunScan(Arguments args) {
@@ -140,6 +169,7 @@ int RunScan(Arguments args) {
                                     {"request-frames", 0, true},
                                     {"html", 0, true},
                                     {"thumbnails", 0, false},
+                                    {"only", 0, true},
                                     {"page-details", 0, false},
                                     {"worker", 0, false}},
                                    kUsage, 0, SIZE_MAX);
@@ -150,6 +180,7 @@ int RunScan(Arguments args) {
   const bool page = html || parsed->Has("page-details");
   const bool thumbnails = parsed->Has("thumbnails");
   if (thumbnails && !page) throw UsageError("--thumbnails goes with --html");
+  const std::vector<bool> shownVerdicts = ShownVerdicts(parsed->Value("only"));
   ScanOptions options;
   options.verify = parsed->Has("verify");
   if (options.verify && !VerifyAvailable()) {
@@ -178,9 +209,14 @@ int RunScan(Arguments args) {
     return kSuccess;
   }
 
+  // A folder or file named twice, by any path, is scanned once.
   std::vector<std::filesystem::path> roots;
-  for (const std::string& argument : parsed->positional)
-    roots.push_back(PathFromArgument(argument));
+  std::set<FileIdentity> named;
+  for (const std::string& argument : parsed->positional) {
+    std::filesystem::path root = PathFromArgument(argument);
+    const auto identity = IdentityOf(root);
+    if (!identity || named.insert(*identity).second) roots.push_back(std::move(root));
+  }
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
 
@@ -210,12 +246,19 @@ int RunScan(Arguments args) {
     WritePage(pageFile->Stream(), document);
     pageFile->Commit();
   }
+  // --only lists fewer files; the summary counts them all.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (shownVerdicts[static_cast<int>(records[i].verdict)]) shown.push_back(i);
+  }
   if (parsed->Has("json")) {
-    WriteJsonDocument(std::cout, plugin.path(), records.size(), fileJson, SummaryJson(summary));
+    WriteJsonDocument(
+        std::cout, plugin.path(), shown.size(), [&](size_t i) { return fileJson(shown[i]); },
+        SummaryJson(summary));
   } else if (parsed->Has("csv")) {
-    PrintScanCsv(std::cout, records);
+    PrintScanCsv(std::cout, records, shown);
   } else {
-    PrintScanTable(std::cout, records, summary, options.verify);
+    PrintScanTable(std::cout, records, shown, summary, options.verify);
   }
   std::cout.flush();
   const bool allImport = summary.byVerdict[static_cast<int>(Verdict::Imports)] == summary.files;

@@ -64,6 +64,47 @@ std::string Csv(const std::string& text) {
   return quoted + "\"";
 }
 
+namespace {
+
+// The cells of a list's table look, in their places in the row.
+std::vector<TableCell> Cells(const FieldList& list) {
+  std::vector<TableCell> cells;
+  for (const Field& field : list.fields()) {
+    if (field.table) cells.push_back(*field.table);
+  }
+  std::stable_sort(cells.begin(), cells.end(),
+                   [](const TableCell& a, const TableCell& b) { return a.at < b.at; });
+  return cells;
+}
+
+void WriteCells(std::ostream& out, const std::vector<TableCell>& cells, bool headings) {
+  for (const TableCell& cell : cells) {
+    const std::string& text = headings ? cell.heading : cell.text;
+    out << (cell.width == 0 ? text : Padded(text, cell.width, cell.right) + "  ");
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+void WriteTableHeading(std::ostream& out, const FieldList& list) {
+  WriteCells(out, Cells(list), true);
+}
+
+void WriteTableRow(std::ostream& out, const FieldList& list) {
+  WriteCells(out, Cells(list), false);
+  WriteText(out, list);
+}
+
+std::string Padded(const std::string& text, size_t width, bool right) {
+  const auto length = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+  if (length >= width) return text;
+  const std::string fill(width - length, ' ');
+  return right ? fill + text : text + fill;
+}
+
 std::string Row(std::string_view label, std::string_view text) {
   std::string row = "  ";
   row += label;

@@ -45,7 +45,7 @@ std::string FormatName(const FileHeader& header) {
 
 // The compression type an AIFF-C file is read with; none for AIFF.
 std::optional<uint32_t> Compression(const FileHeader& header) {
-  if (header.formType != aiff::kAifc) return std::nullopt;
+  if (header.formType != aiff::kAifc || !header.hasCommon) return std::nullopt;
   return header.compression != 0 ? header.compression : aiff::kNone;
 }
 
@@ -116,6 +116,16 @@ void FormatFields(const FileReport& report, FieldList& list) {
               {Row("named", "\"" + Printable(stored) + "\" in the file")}));
 }
 
+// The rate a refused file's header gives, where it is one.
+std::optional<double> HeaderRate(const FileHeader& header) {
+  if (!header.hasCommon || !std::isfinite(header.sampleRate) || !(header.sampleRate > 0.0)) {
+    return std::nullopt;
+  }
+  return header.sampleRate;
+}
+
+// What the plug-in reports of a file it reads; of one it refuses, what its
+// header says, as scan shows it.
 void PluginFields(const FileReport& report, FieldList& list) {
   const FileHeader& header = report.header;
   const FileInfo& info = report.info;
@@ -124,18 +134,24 @@ void PluginFields(const FileReport& report, FieldList& list) {
     list.Add("error", report.error, {Row("refused", WithoutPath(report.error, report.path))});
     list.Add("result", Or(report.result.has_value(), DescribeResult(report.result.value_or(0))));
   }
+  const bool stored = !report.imported && header.hasCommon;
   std::string channels = std::to_string(info.channels);
   if (report.deliveredTogether < info.channels) {
     channels += " (the plug-in delivers " + std::to_string(report.deliveredTogether) +
                 " together; read one at a time)";
   }
   list.Add("channels", read ? Json(info.channels) : Or(header.hasCommon, header.channels),
-           report.imported    ? Lines{Row("channels", channels)}
-           : header.hasCommon ? Lines{Row("channels", std::to_string(header.channels))}
-                              : Lines{});
+           report.imported ? Lines{Row("channels", channels)}
+           : stored        ? Lines{Row("channels", std::to_string(header.channels))}
+                           : Lines{});
   if (read) list.Add("deliveredTogether", report.deliveredTogether);
-  if (read) list.Add("sampleRate", Number(info.sampleRate));
-  list.Text(If(report.imported, {Row("sample rate", ShortNumber(info.sampleRate) + " Hz")}));
+  const std::optional<double> headerRate = HeaderRate(header);
+  list.Add("sampleRate",
+           read ? Number(info.sampleRate) : Or(headerRate.has_value(), headerRate.value_or(0)));
+  list.Text(report.imported ? Lines{Row("sample rate", ShortNumber(info.sampleRate) + " Hz")}
+            : stored && headerRate
+                ? Lines{Row("sample rate", ShortNumber(static_cast<float>(*headerRate)) + " Hz")}
+                : Lines{});
   list.Add(
       "bits", Or(header.hasCommon, header.sampleSize),
       If(header.hasCommon, {Row("stored width", std::to_string(header.sampleSize) + " bits")}));
@@ -146,15 +162,33 @@ void PluginFields(const FileReport& report, FieldList& list) {
   list.Text(If(report.imported, {Row("sample type", std::string(SampleTypeName(info.sampleType)) +
                                                         " (" + std::to_string(info.sampleType) +
                                                         "), as the plug-in delivers it")}));
+  // A packed format's COMM counts packets: its frames are theirs.
+  const CommCount& count = header.count;
+  const bool known = header.hasCommon && count.known();
+  const std::string counted =
+      !count.known() ? "not known: COMM counts " + std::to_string(count.stored) +
+                           " packets, of as many frames as its 'wave' chunk says"
+      : count.perCount == 1
+          ? std::to_string(header.frames)
+          : std::to_string(header.frames) + " (COMM counts " + std::to_string(count.stored) +
+                " packets of " + std::to_string(count.perCount) + " frames)";
+  list.Add("frames", read ? Json(info.frames) : Or(known, header.frames),
+           report.imported ? Lines{Row("frames", std::to_string(info.frames))}
+           : stored        ? Lines{Row("frames", counted)}
+                           : Lines{});
   const auto frames = static_cast<uint64_t>(std::max<int64_t>(info.frames, 0));
-  list.Add("frames", read ? Json(info.frames) : Or(header.hasCommon, header.frames),
-           report.imported    ? Lines{Row("frames", std::to_string(info.frames))}
-           : header.hasCommon ? Lines{Row("frames", std::to_string(header.frames))}
-                              : Lines{});
-  if (read) list.Add("durationSeconds", Number(Seconds(report, frames)));
-  if (read) list.Add("duration", ClockTime(Seconds(report, frames)));
-  list.Text(If(report.imported, {Row("duration", ClockTime(Seconds(report, frames)) + " = " +
-                                                     std::to_string(info.frames) + " samples")}));
+  std::optional<double> seconds;
+  if (read) seconds = Seconds(report, frames);
+  if (!read && headerRate && known) seconds = static_cast<double>(header.frames) / *headerRate;
+  list.Add("durationSeconds", seconds ? Number(*seconds) : Json(nullptr));
+  list.Add("duration", seconds ? Json(ClockTime(*seconds)) : Json(nullptr));
+  list.Text(
+      report.imported ? Lines{Row("duration", ClockTime(Seconds(report, frames)) + " = " +
+                                                  std::to_string(info.frames) + " samples")}
+      : stored && headerRate && known
+          ? Lines{Row("duration", ClockTime(static_cast<double>(header.frames) / *headerRate) +
+                                      " = " + std::to_string(header.frames) + " samples")}
+          : Lines{});
 }
 
 void VerdictFields(const FileReport& report, FieldList& list) {
@@ -182,13 +216,15 @@ void TextFields(const FileReport& report, FieldList& list) {
   Json comments = Json::array();
   Lines commentLines;
   for (const Comment& comment : m.comments) {
-    comments.push_back({{"time", IsoTime(comment.timeStamp)},
+    // A time stamp of 0 is a writer's "no time", not 1904-01-01.
+    const bool timed = comment.timeStamp != 0;
+    comments.push_back({{"time", timed ? Json(IsoTime(comment.timeStamp)) : Json(nullptr)},
                         {"timeStamp", comment.timeStamp},
                         {"marker", comment.marker},
                         {"text", Decoded(comment.text)}});
     commentLines.push_back(Row(
         "comment",
-        MacTimeStamp(comment.timeStamp) + " UTC" +
+        (timed ? MacTimeStamp(comment.timeStamp) + " UTC" : std::string("no time")) +
             (comment.marker != 0 ? ", marker " + std::to_string(comment.marker) : std::string()) +
             ": " + Quoted(comment.text)));
   }

@@ -76,7 +76,26 @@ std::string CommFaultText(CommFault fault, const CommChunk& comm) {
   return "";
 }
 
+namespace {
+
+FileHeader HostView(ByteSource& source, const HeaderSurvey& survey);
+
+}  // namespace
+
 FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
+  FileHeader header = HostView(source, survey);
+  // Whatever the walk then finds, the sizes' order is the reason.
+  if (survey.byteSwapped && !header.problem.empty()) {
+    header.problem =
+        std::string(kByteSwappedSizes) + ": the plug-in reads them as big-endian" +
+        (header.problem == "no COMM chunk" ? " and finds no COMM chunk" : ": " + header.problem);
+  }
+  return header;
+}
+
+namespace {
+
+FileHeader HostView(ByteSource& source, const HeaderSurvey& survey) {
   FileHeader header;
   header.opened = true;
   if (source.size() == 0) {
@@ -119,8 +138,10 @@ FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
                      fault == CommFault::NoSampleBits;
   if (header.hasCommon) {
     header.channels = comm.numChannels;
-    header.frames = comm.numSampleFrames;
+    header.count = CountOf(comm, dataEnd > dataStart ? dataEnd - dataStart : 0);
+    header.frames = header.count.frames();
     header.sampleSize = comm.sampleSize;
+    header.sampleRate = comm.sampleRate;
     header.compression = comm.compressionType;
     if (header.formType == kAifc) {
       header.storedCompressionName = StoredName(
@@ -147,5 +168,7 @@ FileHeader HeaderAsHostSees(ByteSource& source, const HeaderSurvey& survey) {
   }
   return header;
 }
+
+}  // namespace
 
 }  // namespace hvxhost

@@ -9,6 +9,7 @@
 #include "aiff/comm_chunk.h"
 #include "tools/hvxhost/file/byte_source.h"
 #include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/file/stored_formats.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,8 +27,10 @@ struct FileHeader {
   uint32_t formType = 0;              // "AIFF" or "AIFC" when problem is empty
   bool hasCommon = false;             // a COMM chunk whose fields could be read
   int16_t channels = 0;               // numChannels as stored
-  uint32_t frames = 0;                // numSampleFrames
+  uint64_t frames = 0;                // what numSampleFrames means: packets x their frames
+  CommCount count;                    // numSampleFrames as stored, and what it counts
   int16_t sampleSize = 0;             // bits
+  double sampleRate = 0.0;            // as COMM stores it
   uint32_t compression = 0;           // AIFF-C compression type; 0 for plain AIFF
   std::string storedCompressionName;  // its name as the COMM chunk holds it, raw bytes
   bool hasSoundData = false;          // an SSND chunk was found

@@ -45,6 +45,11 @@ const char* WarningKindName(WarningKind kind);
 // The kind of that name; none for a name that is none.
 std::optional<WarningKind> WarningKindNamed(std::string_view name);
 
+// The short answer for a header whose sizes are all stored the wrong way
+// round: the plug-in's walk, reading them big-endian, finds nothing.
+inline constexpr const char* kByteSwappedSizes =
+    "header sizes are little-endian (as sox -L writes them)";
+
 struct HeaderWarning {
   WarningKind kind = WarningKind::Frames;
   std::string text;  // the figures, then what the host does because of it

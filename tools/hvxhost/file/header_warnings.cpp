@@ -52,8 +52,9 @@ void FormWarnings(HeaderSurvey& survey) {
   if (Swapped(survey.formSize) + uint64_t{8} == size) {
     survey.byteSwapped = true;
     Warn(survey, WarningKind::ByteSwapped,
-         "the sizes are stored byte-swapped, little-endian (FORM size " + Figure(survey.formSize) +
-             " is " + Figure(size - 8) + " read so); the host reads them big-endian");
+         "the sizes are stored little-endian (FORM size " + Figure(survey.formSize) + " is " +
+             Figure(size - 8) + " read so); the host reads them big-endian, and its walk " +
+             "finds no chunk where they point");
     return;
   }
   const bool chunkEndsThere =
@@ -87,7 +88,8 @@ void FormWarnings(HeaderSurvey& survey) {
   }
   Warn(survey, WarningKind::FormSize,
        "FORM size " + Figure(survey.formSize) + ", should be " + Figure(size - 8) + " (a file of " +
-           Figure(size) + " bytes); the host walks to the end of the file and does not read it");
+           Figure(size) +
+           " bytes); the host ignores it and walks the chunks to the end of the file");
 }
 
 void ChunkWarnings(HeaderSurvey& survey) {
@@ -158,16 +160,22 @@ void SoundWarnings(HeaderSurvey& survey) {
              Figure(survey.ssndBlockSize) + " (most files have 0 and 0); the host " +
              "starts the sound data " + Figure(survey.ssndOffset) + " bytes in");
   }
-  // Writers of packets disagree on what the frame count counts; libsndfile
-  // goes by the packets, and so does a mend.
-  if (!survey.comm || !survey.ssnd || !survey.packets || survey.packets->packetFrames != 1 ||
+  if (!survey.comm || !survey.ssnd || !survey.packets ||
       survey.commFault != aiff::CommFault::None) {
     return;
   }
-  const uint64_t frames = survey.common.numSampleFrames;
+  // A packed format's COMM counts packets (stored_formats.h).
+  const CommCount count = CountOf(survey.common, survey.soundBytes);
+  const uint64_t frames = count.frames();
   const uint64_t held = survey.framesHeld;
   const std::string figures =
-      "COMM says " + Figure(frames) + " frames, the sound data holds " + Figure(held);
+      "COMM says " +
+      (count.perCount == 1 ? Figure(frames) + " frames"
+                           : Figure(count.stored) + " packets of " + Figure(count.perCount) +
+                                 " frames (" + Figure(frames) + ")") +
+      ", the sound data holds " + Figure(held) +
+      // libsndfile and a mend count a packed format's frames in its data.
+      (count.perCount == 1 ? "" : "; libsndfile reads " + Figure(held) + " and a mend copies them");
   const bool reads = PluginReads(survey.common);
   if (held < frames) {
     Warn(survey, WarningKind::Frames,
@@ -189,7 +197,9 @@ void MarkerWarnings(ByteSource& source, HeaderSurvey& survey) {
   const std::vector<uint8_t> data =
       source.At(mark->dataStart(), std::min<uint64_t>(mark->held, kMaxMarkBytes));
   if (data.size() < 2) return;
-  const uint32_t frames = survey.common.numSampleFrames;
+  const CommCount count = CountOf(survey.common, survey.soundBytes);
+  if (!count.known()) return;
+  const uint64_t frames = count.frames();
   ForEachMarker(data.data(), data.size(), [&](const StoredMarker& marker) {
     if (marker.position > frames) {
       Warn(survey, WarningKind::Markers,
@@ -214,6 +224,8 @@ std::optional<WarningKind> WarningKindNamed(std::string_view name) {
 
 void AddWarnings(ByteSource& source, HeaderSurvey& survey) {
   FormWarnings(survey);
+  // What the chunks' sizes lead to, read the wrong way round, is no news.
+  if (survey.byteSwapped) return;
   ChunkWarnings(survey);
   SoundWarnings(survey);
   MarkerWarnings(source, survey);

@@ -113,7 +113,41 @@ uint32_t PcmWidth(int16_t sampleSize) {
   return width <= 4 ? width : 0;
 }
 
+// The formats whose COMM counts packets, and the frames in each.
+struct PacketCount {
+  uint32_t code;
+  uint32_t frames;       // per packet; 0: as the 'wave' chunk says
+  uint32_t packetBytes;  // per channel; 0 where the packet's size varies
+  bool framesToo;        // a known writer counts frames instead (libsndfile's GSM)
+};
+
+constexpr PacketCount kPacketCounts[] = {
+    {FourCC("ima4"), kImaPacketFrames, kImaPacketBytes, false},
+    {FourCC("MAC3"), 6, 2, false},
+    {FourCC("MAC6"), 6, 1, false},
+    {FourCC("GSM "), 160, 33, true},
+    {FourCC("Qclp"), 160, 0, false},
+    {FourCC("QDMC"), 0, 0, false},
+    {FourCC("QDM2"), 0, 0, false},
+};
+
 }  // namespace
+
+CommCount CountOf(const aiff::CommChunk& comm, uint64_t soundBytes) {
+  CommCount count{comm.numSampleFrames, 1};
+  for (const PacketCount& packets : kPacketCounts) {
+    if (packets.code != comm.compressionType) continue;
+    // A count of packets is never more than the data holds by a packet's
+    // frames; a count of frames that much more is one.
+    const uint64_t held =
+        comm.numChannels > 0 && packets.packetBytes != 0
+            ? soundBytes / (uint64_t{packets.packetBytes} * static_cast<uint32_t>(comm.numChannels))
+            : 0;
+    if (packets.framesToo && held != 0 && count.stored > held + 1) return count;
+    count.perCount = packets.frames;
+  }
+  return count;
+}
 
 std::optional<StoredPackets> PacketsOf(const aiff::CommChunk& comm) {
   if (comm.numChannels <= 0 || comm.sampleSize <= 0) return std::nullopt;

@@ -21,6 +21,21 @@ struct StoredPackets {
   uint32_t packetFrames = 1;
 };
 
+// What a COMM chunk's frame count counts: writers of the packed formats
+// (IMA ADPCM, MACE, GSM, PureVoice, QDesign) store the number of packets
+// there, each of `perCount` frames; every other format counts frames
+// (`perCount` 1). QDesign's packets hold as many frames as its 'wave' chunk
+// says, which is not read here: their frames are not known (`perCount` 0).
+struct CommCount {
+  uint32_t stored = 0;    // numSampleFrames as the chunk holds it
+  uint32_t perCount = 1;  // frames each of them stands for; 0: not known
+  bool known() const { return perCount != 0; }
+  uint64_t frames() const { return uint64_t{stored} * perCount; }
+};
+// `soundBytes`: the bytes of sample data, which tell a GSM file libsndfile
+// wrote (it counts frames) from one that counts packets.
+CommCount CountOf(const aiff::CommChunk& comm, uint64_t soundBytes);
+
 // The layout of the samples of a decoded `comm`, by its compression type;
 // none for a type nothing here knows.
 std::optional<StoredPackets> PacketsOf(const aiff::CommChunk& comm);

@@ -31,6 +31,10 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
     plan.cannot = "not an AIFF file";
     return false;
   }
+  if (survey.byteSwapped) {
+    plan.cannot = std::string(kByteSwappedSizes) + ": a mend does not rewrite them";
+    return false;
+  }
   if (!survey.comm) {
     plan.cannot = "no COMM chunk: nothing says how the samples are stored";
     return false;

@@ -1,5 +1,6 @@
 #include "tools/hvxhost/mend/mend_record.h"
 
+#include "tools/hvxhost/fields/field_list.h"
 #include "tools/hvxhost/text/json_name.h"
 
 namespace hvxhost {
@@ -14,25 +15,32 @@ const char* MendVerdictName(MendVerdict verdict) {
   return kVerdictNames[static_cast<int>(verdict)];
 }
 
-nlohmann::ordered_json ToJson(const MendRecord& record) {
-  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+namespace {
+
+// Each fact of a record once, as a field (its JSON look).
+FieldList MendFields(const MendRecord& record) {
+  using Json = nlohmann::ordered_json;
+  FieldList list;
+  Json path;
+  PutName(path, "path", record.path);
+  list.Merge(path);
+  list.Add("verdict", MendVerdictName(record.verdict));
+  Json output = {{"output", nullptr}, {"outputBytes", nullptr}};
+  if (!record.output.empty()) PutName(output, "output", record.output);
+  list.Merge(output);
+  Json steps = Json::array();
   for (const MendStep& step : record.steps) {
     steps.push_back({{"kind", step.kind}, {"detail", step.detail}});
   }
-  nlohmann::ordered_json json;
-  PutName(json, "path", record.path);
-  json["verdict"] = MendVerdictName(record.verdict);
-  if (record.output.empty()) {
-    json["output"] = nullptr;
-    json["outputBytes"] = nullptr;
-  } else {
-    PutName(json, "output", record.output);
-  }
-  json["mends"] = steps;
-  json["reason"] = record.reason;
-  json["warnings"] = record.warnings;
-  return json;
+  list.Add("mends", steps);
+  list.Add("reason", record.reason);
+  list.Add("warnings", record.warnings);
+  return list;
 }
+
+}  // namespace
+
+nlohmann::ordered_json ToJson(const MendRecord& record) { return ToJson(MendFields(record)); }
 
 MendRecord MendRecordFromJson(const nlohmann::json& json) {
   MendRecord record;

@@ -12,25 +12,6 @@ namespace hvxhost {
 
 namespace {
 
-template <typename T>
-std::string Or(const std::optional<T>& value, const char* missing = "-") {
-  return value ? std::to_string(*value) : std::string(missing);
-}
-
-std::string Rate(const std::optional<double>& rate) {
-  return rate ? ShortNumber(static_cast<float>(*rate)) : std::string("-");
-}
-
-// Padded to `width` characters, counted as UTF-8 (a name may hold "µ").
-std::string Padded(const std::string& text, size_t width, bool right = false) {
-  const auto length = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-  if (length >= width) return text;
-  const std::string fill(width - length, ' ');
-  return right ? fill + text : text + fill;
-}
-
 std::string CompressionKey(const ScanRecord& record) {
   if (!record.compression.empty()) return record.compression;
   return record.format == "AIFF" ? "AIFF" : "";
@@ -64,61 +45,10 @@ ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& 
   return summary;
 }
 
-namespace {
-
-// One line of the table: the columns of `cells` at their widths, numbers
-// to the right, then the file.
-void PrintRow(std::ostream& out, const std::vector<std::string>& cells, bool withVerify) {
-  struct Column {
-    size_t width;
-    bool right;
-  };
-  // The rate's column holds a rate between whole numbers: "44055.945".
-  static const Column kColumns[] = {{10, false}, {6, false},  {3, true},  {9, true},
-                                    {4, true},   {11, false}, {11, true}, {12, false}};
-  size_t i = 0;
-  for (const Column& column : kColumns)
-    out << Padded(cells[i++], column.width, column.right) << "  ";
-  if (withVerify) out << Padded(cells[i], 9) << "  ";
-  out << cells.back() << "\n";
-}
-
-}  // namespace
-
 void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
-                    const ScanSummary& summary, bool withVerify) {
-  PrintRow(out,
-           {"verdict", "format", "ch", "rate", "bits", "compression", "frames", "duration",
-            "verify", "file"},
-           withVerify);
-  for (const ScanRecord& record : records) {
-    const auto duration = record.DurationSeconds();
-    PrintRow(out,
-             {VerdictName(record.verdict), record.format.empty() ? "-" : record.format,
-              Or(record.channels), Rate(record.sampleRate), Or(record.bits),
-              record.compression.empty() ? "-" : record.compression, Or(record.frames),
-              duration ? ClockTime(*duration) : "-",
-              !record.identical   ? "-"
-              : *record.identical ? "identical"
-                                  : "DIFFERS",
-              ShowPathText(record.path)},
-             withVerify);
-    const std::string indent(12, ' ');
-    if (!record.reason.empty()) {
-      out << indent << (record.result ? DescribeResult(*record.result) + ": " : std::string())
-          << record.reason << "\n";
-    }
-    if (!record.storedCompressionName.empty() &&
-        record.storedCompressionName != record.compressionName) {
-      out << indent << "compression named \"" << Printable(record.storedCompressionName)
-          << "\" in the file\n";
-    }
-    for (const std::string& warning : record.warnings) out << indent << "note: " << warning << "\n";
-    for (const HeaderWarning& warning : record.headerWarnings) {
-      out << indent << "header: " << warning.text << "\n";
-    }
-    if (record.identical && !*record.identical) out << indent << record.verifyText << "\n";
-  }
+                    const std::vector<size_t>& shown, const ScanSummary& summary, bool withVerify) {
+  WriteTableHeading(out, RecordFields(ScanRecord{}, withVerify));
+  for (const size_t i : shown) WriteTableRow(out, RecordFields(records[i], withVerify));
 
   out << "\n"
       << Plural(summary.files, "file", "files") << ": "
@@ -154,9 +84,10 @@ void PrintLeftovers(std::ostream& out, const WalkCounts& walk) {
   }
 }
 
-void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records) {
+void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records,
+                  const std::vector<size_t>& shown) {
   WriteCsvHeading(out, RecordFields(ScanRecord{}));
-  for (const ScanRecord& record : records) WriteCsvRecord(out, RecordFields(record));
+  for (const size_t i : shown) WriteCsvRecord(out, RecordFields(records[i]));
 }
 
 nlohmann::ordered_json SummaryJson(const ScanSummary& summary) {

@@ -30,9 +30,11 @@ struct ScanSummary {
 
 ScanSummary Summarize(const std::vector<ScanRecord>& records, const WalkCounts& walk);
 
+// The records of the indices `shown`, in that order; the summary of all.
 void PrintScanTable(std::ostream& out, const std::vector<ScanRecord>& records,
-                    const ScanSummary& summary, bool withVerify);
-void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records);
+                    const std::vector<size_t>& shown, const ScanSummary& summary, bool withVerify);
+void PrintScanCsv(std::ostream& out, const std::vector<ScanRecord>& records,
+                  const std::vector<size_t>& shown);
 nlohmann::ordered_json SummaryJson(const ScanSummary& summary);
 // Each unfinished copy the walk passed over, named so that it can be removed.
 void PrintLeftovers(std::ostream& out, const WalkCounts& walk);

@@ -23,7 +23,7 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
   if (header.formType == aiff::kAifc) record.format = "AIFF-C";
   if (!header.hasCommon) return;
   record.channels = header.channels;
-  record.frames = header.frames;
+  if (header.count.known()) record.frames = header.frames;
   record.bits = header.sampleSize;
   if (header.hasSoundData && header.problem.empty()) record.framesPresent = header.framesPresent;
   if (header.formType == aiff::kAifc) {
@@ -32,6 +32,20 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
     record.compression = FourCharCode(type);
     record.compressionName = aiff::CompressionName(type);
     record.storedCompressionName = Utf8Text(header.storedCompressionName);
+  }
+}
+
+// --verify: every sample the plug-in delivers against libsndfile's.
+void Verify(const Plugin& plugin, const ScanOptions& options, std::optional<uint64_t> present,
+            ScanRecord& record) {
+  try {
+    bool same = false;
+    record.verifyText =
+        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present);
+    record.identical = same;
+  } catch (const Failure& failure) {
+    record.identical = false;
+    record.verifyText = WithoutPath(failure.what(), record.path);
   }
 }
 
@@ -81,6 +95,9 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     // A refused file's rate, as far as the plug-in read it.
     record.sampleRate = info.sampleRate;
   }
+  // A truncated file is verified as far as its sound data holds frames.
+  const bool truncated = record.verdict == Verdict::Truncated;
+  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, record);
   if (record.verdict != Verdict::Imports) return record;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
@@ -88,73 +105,126 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
                               std::to_string(*record.deliveredTogether) +
                               " delivered together; a host takes the rest one channel at a time");
   }
-  if (options.verify) {
-    try {
-      bool same = false;
-      record.verifyText = VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same);
-      record.identical = same;
-    } catch (const Failure& failure) {
-      record.identical = false;
-      record.verifyText = WithoutPath(failure.what(), record.path);
-    }
-  }
+  if (options.verify) Verify(plugin, options, std::nullopt, record);
   return record;
 }
 
-FieldList RecordFields(const ScanRecord& record) {
+FieldList RecordFields(const ScanRecord& record, bool verifyColumn) {
   using Json = nlohmann::ordered_json;
   FieldList list;
-  const auto optional = [&](const char* key, const char* column, const auto& value) {
-    list.Add(key, value ? Json(*value) : Json(nullptr), column,
-             value ? std::to_string(*value) : std::string());
+  // The table look's columns, in the row's order; "-" where a fact is missing.
+  enum Place {
+    kVerdict,
+    kFormat,
+    kChannels,
+    kRate,
+    kBits,
+    kCompression,
+    kFrames,
+    kClock,
+    kVerify,
+    kFile
   };
-  const auto text = [&](const char* key, const char* column, const std::string& value) {
-    list.Add(key, value, column, value);
+  const auto cell = [](Field& field, Place at, const char* heading, size_t width, bool right,
+                       const std::string& text) {
+    field.table = TableCell{at, heading, width, right, text.empty() ? "-" : text};
   };
+  const auto optional = [&](const char* key, const char* column, const auto& value) -> Field& {
+    return list.Add(key, value ? Json(*value) : Json(nullptr), column,
+                    value ? std::to_string(*value) : std::string());
+  };
+  const auto text = [&](const char* key, const char* column, const std::string& value) -> Field& {
+    return list.Add(key, value, column, value);
+  };
+  // A CSV cell of a list: an item a line, each line ending in LF as a
+  // spreadsheet breaks a cell's lines; a warning holds "; " and ", " itself.
   const auto joined = [](const auto& items, const auto& textOf) {
     std::string all;
-    for (const auto& item : items) all += (all.empty() ? "" : "; ") + textOf(item);
+    for (const auto& item : items) all += (all.empty() ? "" : "\n") + textOf(item);
     return all;
   };
+  const auto number = [](const auto& value) {
+    return value ? std::to_string(*value) : std::string();
+  };
+  // The table's lines below a row.
+  const std::string indent(12, ' ');
   Json path;
   PutName(path, "path", record.path);
-  list.Add("", path, "path", Utf8Text(record.path));
-  text("verdict", "verdict", VerdictName(record.verdict));
+  cell(list.Add("", path, "path", Utf8Text(record.path)), kFile, "file", 0, false,
+       ShowPathText(record.path));
+  cell(text("verdict", "verdict", VerdictName(record.verdict)), kVerdict, "verdict", 10, false,
+       VerdictName(record.verdict));
   list.Add("result", record.result ? Json(DescribeResult(*record.result)) : Json(nullptr), "result",
            record.result ? DescribeResult(*record.result) : "");
   optional("resultValue", "result_value", record.result);
   text("selector", "selector", record.selector);
-  text("reason", "reason", record.reason);
-  list.Add("warnings", record.warnings, "warnings",
-           joined(record.warnings, [](const std::string& w) { return w; }));
-  text("format", "format", record.format);
-  optional("channels", "channels", record.channels);
+  Field& reason = text("reason", "reason", record.reason);
+  if (!record.reason.empty()) {
+    reason.lines = {indent +
+                    (record.result ? DescribeResult(*record.result) + ": " : std::string()) +
+                    record.reason};
+  }
+  Field& notes = list.Add("warnings", record.warnings, "warnings",
+                          joined(record.warnings, [](const std::string& w) { return w; }));
+  for (const std::string& warning : record.warnings) {
+    notes.lines.push_back(indent + "note: " + warning);
+  }
+  cell(text("format", "format", record.format), kFormat, "format", 6, false, record.format);
+  cell(optional("channels", "channels", record.channels), kChannels, "ch", 3, true,
+       number(record.channels));
   optional("channelsDeliveredTogether", "channels_delivered_together", record.deliveredTogether);
-  list.Add("sampleRate", record.sampleRate ? Json(*record.sampleRate) : Json(nullptr),
-           "sample_rate",
-           record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "");
-  optional("frames", "frames", record.frames);
+  const std::string rate =
+      record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "";
+  // The rate's column holds a rate between whole numbers: "44055.945".
+  cell(list.Add("sampleRate", record.sampleRate ? Json(*record.sampleRate) : Json(nullptr),
+                "sample_rate", rate),
+       kRate, "rate", 9, true, rate);
+  cell(optional("frames", "frames", record.frames), kFrames, "frames", 11, true,
+       number(record.frames));
   optional("framesPresent", "frames_present", record.framesPresent);
   const auto duration = record.DurationSeconds();
   char seconds[48] = "";
   if (duration) std::snprintf(seconds, sizeof seconds, "%.6f", *duration);
   list.Add("durationSeconds", duration ? Json(*duration) : Json(nullptr), "duration_seconds",
            seconds);
-  text("duration", "duration", duration ? ClockTime(*duration) : "");
-  optional("bits", "bits", record.bits);
-  text("compression", "compression", record.compression);
+  const std::string clock = duration ? ClockTime(*duration) : "";
+  cell(text("duration", "duration", clock), kClock, "duration", 12, false, clock);
+  cell(optional("bits", "bits", record.bits), kBits, "bits", 4, true, number(record.bits));
+  cell(text("compression", "compression", record.compression), kCompression, "compression", 11,
+       false, record.compression);
   text("compressionName", "compression_name", record.compressionName);
-  text("storedCompressionName", "stored_compression_name", record.storedCompressionName);
+  Field& stored =
+      text("storedCompressionName", "stored_compression_name", record.storedCompressionName);
+  if (!record.storedCompressionName.empty() &&
+      record.storedCompressionName != record.compressionName) {
+    stored.lines = {indent + "compression named \"" + Printable(record.storedCompressionName) +
+                    "\" in the file"};
+  }
   text("sampleType", "sample_type", record.sampleType);
-  list.Add(record.identical ? "verify" : "",
-           record.identical ? Json{{"identical", *record.identical}, {"text", record.verifyText}}
-                            : Json(nullptr),
-           "verify",
-           !record.identical   ? ""
-           : *record.identical ? "identical"
-                               : record.verifyText);
-  list.Add("headerWarnings", ToJson(record.headerWarnings), "header_warnings",
-           joined(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
+  Field& verify = list.Add(record.identical ? "verify" : "",
+                           record.identical
+                               ? Json{{"identical", *record.identical}, {"text", record.verifyText}}
+                               : Json(nullptr),
+                           "verify",
+                           !record.identical   ? ""
+                           : *record.identical ? "identical"
+                                               : record.verifyText);
+  if (verifyColumn) {
+    cell(verify, kVerify, "verify", 9, false,
+         !record.identical   ? ""
+         : *record.identical ? "identical"
+                             : "DIFFERS");
+  }
+  if (record.identical && !*record.identical) verify.lines = {indent + record.verifyText};
+  Field& header =
+      list.Add("headerWarnings", ToJson(record.headerWarnings), "header_warnings",
+               joined(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
+  for (const HeaderWarning& warning : record.headerWarnings) {
+    header.lines.push_back(indent + "header: " + warning.text);
+  }
+  list.Add("", nullptr, "header_warning_kinds",
+           joined(record.headerWarnings,
+                  [](const HeaderWarning& w) { return std::string(WarningKindName(w.kind)); }));
   list.Add("id3", record.id3 ? ToJson(*record.id3) : Json(nullptr));
   return list;
 }

@@ -46,8 +46,9 @@ struct ScanRecord {
   std::optional<double> DurationSeconds() const;
 };
 
-// Each fact of a record once, for its JSON and CSV looks.
-FieldList RecordFields(const ScanRecord& record);
+// Each fact of a record once, for its JSON, CSV and table looks; the table
+// with a column of --verify's answers where `verifyColumn`.
+FieldList RecordFields(const ScanRecord& record, bool verifyColumn = false);
 nlohmann::ordered_json ToJson(const ScanRecord& record);
 ScanRecord RecordFromJson(const nlohmann::json& json);
 

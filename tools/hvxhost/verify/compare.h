@@ -5,6 +5,7 @@
 #include "tools/hvxhost/host_view/plugin_session.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace hvxhost {
@@ -18,9 +19,11 @@ bool LibsndfileReads(const std::string& path);
 // "identical, ..." or the first difference, with `same` telling which; a
 // Failure when either side cannot read the file. libsndfile reads
 // `referencePath` where one is given (a mended copy is compared with its
-// source), else `path`.
+// source), else `path`. With `present`, a truncated file's: only the frames
+// its sound data holds are compared, as libsndfile reads no others.
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath = "");
+                                 const std::string& referencePath = "",
+                                 std::optional<uint64_t> present = std::nullopt);
 
 }  // namespace hvxhost

@@ -81,10 +81,12 @@ class SndfileReader {
   std::vector<float> buffer_;
 };
 
-// The first difference as a sentence, or empty when every frame matches.
+// The first difference in the first `compared` frames as a sentence, or
+// empty when every frame matches.
 std::string CompareStream(ImportedFile& file, SndfileReader& reference, uint32_t referenceChannel0,
-                          uint32_t requestFrames) {
-  ReadPlan plan = WholeFile(file.info());
+                          uint32_t requestFrames, uint64_t compared) {
+  ReadPlan plan;
+  plan.frames = compared;
   // libsndfile's frames hold all of its channels, as many as the file says.
   plan.requestFrames = std::clamp(kMaxReferenceSamples / reference.channels(), 1u, requestFrames);
   reference.Rewind();
@@ -127,14 +129,17 @@ bool LibsndfileReads(const std::string& path) {
 
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath) {
+                                 const std::string& referencePath,
+                                 std::optional<uint64_t> present) {
   SndfileReader reference(referencePath.empty() ? path : referencePath);
   ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
   same = false;
-  if (together.frames != reference.frames()) {
-    return "frame counts differ: plug-in " + std::to_string(together.frames) + ", libsndfile " +
-           std::to_string(reference.frames());
+  const uint64_t frames =
+      present ? *present : static_cast<uint64_t>(std::max<int64_t>(together.frames, 0));
+  if (static_cast<int64_t>(frames) != reference.frames()) {
+    return std::string("frame counts differ: ") + (present ? "the sound data holds " : "plug-in ") +
+           std::to_string(frames) + ", libsndfile " + std::to_string(reference.frames());
   }
   if (AsLibsndfileReadsIt(together.sampleRate) != reference.rate()) {
     return "sample rates differ: plug-in " + ShortNumber(together.sampleRate) + ", libsndfile " +
@@ -142,7 +147,8 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
   }
   std::string how;
   if (together.channels == reference.channels()) {
-    if (auto difference = CompareStream(file, reference, 0, requestFrames); !difference.empty()) {
+    if (auto difference = CompareStream(file, reference, 0, requestFrames, frames);
+        !difference.empty()) {
       return difference;
     }
     how = "all channels together";
@@ -157,7 +163,8 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                DescribeResult(single.result) + " with " + std::to_string(single.channels) +
                " channels, expected " + DescribeResult(ToInt(expected)) + " with 1";
       }
-      if (auto difference = CompareStream(file, reference, c, requestFrames); !difference.empty()) {
+      if (auto difference = CompareStream(file, reference, c, requestFrames, frames);
+          !difference.empty()) {
         return difference;
       }
     }
@@ -167,7 +174,10 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
            std::to_string(reference.channels());
   }
   same = true;
-  return "identical, " + std::to_string(together.frames) + " frames of " +
+  return "identical, " +
+         (present ? "the " + std::to_string(frames) + " frames present of " +
+                        std::to_string(together.frames) + ", "
+                  : std::to_string(frames) + " frames of ") +
          std::to_string(reference.channels()) +
          (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
 }
