@@ -130,6 +130,30 @@ TEST(Mend, EveryFormatOfARealWriterComesOutAsLibsndfileReadsTheSource) {
   }
 }
 
+// An IMA ADPCM file cut inside its last packet: the copy holds the whole
+// packets, the cut one left out and said, as libsndfile reads the source.
+TEST(Mend, ACutIma4FileKeepsItsWholePackets) {
+  fixtures::TempDir dir;
+  fs::create_directory(dir / "in");
+  const fs::path source = dir / "in" / "cut.aifc";
+  WriteBySndfile(source, SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 64 * 10);
+  Bytes bytes = fixtures::ReadFile(source);
+  bytes.resize(bytes.size() - 20);  // the last packet of 2 x 34 bytes cut
+  fixtures::WriteFile(source, bytes);
+
+  const auto run = Hvxhost({"mend", "--json", source.string(), "-o", (dir / "out").string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const json file = json::parse(run.out).at("files").at(0);
+  EXPECT_EQ(file.at("verdict"), "mended") << file.dump();
+  EXPECT_TRUE(HasMend(file, "cut packet")) << file.dump();
+  const fs::path copy = dir / "out" / "cut.aifc";
+  const hvxtest::Audio mended = hvxtest::ReadAudio(copy);
+  EXPECT_EQ(mended.info.frames, 64 * 9);
+  hvxtest::Audio read = hvxtest::ReadAudio(source);
+  for (auto& channel : read.channels) channel.resize(64 * 9);
+  ExpectSameBits(mended.channels, read.channels, "the copy");
+}
+
 // The chunks a writer or an editor left around the sound: each kept byte for
 // byte and in its order.
 TEST(Mend, EveryOtherChunkIsKeptByteForByteInItsOrder) {
@@ -199,6 +223,11 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
   const Bytes id3Header = {'I', 'D', '3', 'x', 0, 0, 0, 100, 'I', 'D', '3', 3, 0, 0};
   cutId3.insert(cutId3.end(), id3Header.begin(), id3Header.end());
   const Bytes markPastEnd = {0, 1, 0, 7, 0, 0, 0x13, 0x88, 3, 'E', 'n', 'd'};  // frame 5000
+  const Bytes junk = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
+  const auto withJunk = [&](Bytes bytes) {
+    bytes.insert(bytes.end(), junk.begin(), junk.end());
+    return bytes;
+  };
 
   struct Case {
     const char* name;
@@ -208,10 +237,26 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
     int64_t frames;  // of the copy
   };
   const std::vector<Case> cases = {
-      // Python's aifc: one frame fewer than the sound data holds.
+      // Python's aifc: one frame fewer than the sound data holds, which the
+      // host imports as it is; mended for another reason, the copy keeps
+      // the COMM's frames.
       {"one-short.aif",
        AiffBuilder().Chunk("COMM", CommData(1, 999, 16, 44100)).Chunk("SSND", ssnd).Build(),
-       "mended", "frame count", 1000},
+       "clean", "", 0},
+      {"one-short.aifc",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 999, 16, 44100, "sowt", ""))
+           .Chunk("SSND", ssnd)
+           .Build(),
+       "mended", "'sowt' little-endian to big-endian", 999},
+      // Bytes after a right FORM chunk: the host imports it as it is.
+      {"after-form.aif", withJunk(plain), "clean", "", 0},
+      {"after-form.aifc",
+       withJunk(AiffBuilder("AIFC")
+                    .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+                    .Chunk("SSND", ssnd)
+                    .Build()),
+       "mended", "bytes after the FORM", 1000},
       {"truncated.aif", cutSsnd, "mended", "frame count", 473},
       // An odd chunk without its pad byte, before the chunks the host needs.
       {"no-pad.aif",
@@ -222,7 +267,10 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
            .Build(),
        "mended", "pad bytes", 1000},
       {"form-size.aif", WithFormSize(plain, 99999), "mended", "FORM size", 1000},
-      {"cut-id3.aif", cutId3, "mended", "chunk sizes", 1000},
+      {"cut-id3.aif", WithFormSize(cutId3, static_cast<uint32_t>(cutId3.size() - 8)), "mended",
+       "chunk sizes", 1000},
+      // The same ID3 chunk after the FORM chunk is no part of it.
+      {"id3-after-form.aif", cutId3, "clean", "", 0},
       {"marker.aif",
        AiffBuilder().Chunk("COMM", comm).Chunk("MARK", markPastEnd).Chunk("SSND", ssnd).Build(),
        "mended", "markers", 1000},
@@ -230,11 +278,20 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
        AiffBuilder().Chunk("COMM", comm).Chunk("SSND", ssnd).Chunk("COMM", comm).Build(), "mended",
        "second chunk left out", 1000},
       {"clean.aif", plain, "clean", "", 0},
+      // Two COMM chunks that disagree: what the host imports, it keeps; a
+      // file it refuses cannot be mended, since which is right cannot be told.
       {"two-comms.aif",
        AiffBuilder()
            .Chunk("COMM", comm)
            .Chunk("SSND", ssnd)
            .Chunk("COMM", CommData(2, 9, 8, 8000))
+           .Build(),
+       "clean", "", 0},
+      {"two-comms.aifc",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+           .Chunk("SSND", ssnd)
+           .Chunk("COMM", CommData(2, 9, 8, 8000, "sowt", ""))
            .Build(),
        "cannot", "two 'COMM' chunks that disagree", 0},
       {"no-ssnd.aif", AiffBuilder().Chunk("COMM", comm).Build(), "cannot", "no sound data", 0},
@@ -273,6 +330,11 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
       EXPECT_FALSE(fs::exists(copy));
     }
   }
+  // The bytes after the FORM are the source's, after the copy's FORM.
+  const Bytes kept = fixtures::ReadFile(dir / "out" / "after-form.aifc");
+  ASSERT_GT(kept.size(), junk.size());
+  EXPECT_EQ(Bytes(kept.end() - 10, kept.end()), junk);
+  EXPECT_EQ(aiff::be32(kept.data() + 4), kept.size() - 18);
   // The marker is moved to the end of the sound, the NAME text kept with its pad byte.
   const hvxhost::AiffMetadata marked = hvxhost::ReadAiffMetadata(dir / "out" / "marker.aif");
   ASSERT_EQ(marked.markers.size(), 1u);
@@ -323,7 +385,7 @@ TEST(Mend, AFolderIsMirroredWithOnlyTheFilesThatNeedMending) {
   }
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{hvxtest::Utf8Name(fs::path("drums") / "caf\xE9.aif"),
-                                                "drums/old/kick.aiff"}));
+                                               "drums/old/kick.aiff"}));
   const auto listed =
       Hvxhost({"mend", "--json", "--dry-run", "--force", in.string(), "-o", out.string()});
   bool named = false;

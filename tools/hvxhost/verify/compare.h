@@ -18,9 +18,10 @@ bool LibsndfileReads(const std::string& path);
 // "identical, ..." or the first difference, with `same` telling which; a
 // Failure when either side cannot read the file. libsndfile reads
 // `referencePath` where one is given (a mended copy is compared with its
-// source), else `path`.
+// source), else `path`. With `frames` given, the plug-in must read that many
+// and libsndfile's reading is compared over them, however many more it reads.
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath = "");
+                                 const std::string& referencePath = "", int64_t frames = -1);
 
 }  // namespace hvxhost

@@ -127,12 +127,17 @@ bool LibsndfileReads(const std::string& path) {
 
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath) {
+                                 const std::string& referencePath, int64_t frames) {
   SndfileReader reference(referencePath.empty() ? path : referencePath);
   ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
   same = false;
-  if (together.frames != reference.frames()) {
+  if (frames >= 0) {
+    if (together.frames != frames || reference.frames() < frames) {
+      return "frame counts differ: plug-in " + std::to_string(together.frames) + ", libsndfile " +
+             std::to_string(reference.frames()) + ", the copy " + std::to_string(frames);
+    }
+  } else if (together.frames != reference.frames()) {
     return "frame counts differ: plug-in " + std::to_string(together.frames) + ", libsndfile " +
            std::to_string(reference.frames());
   }
