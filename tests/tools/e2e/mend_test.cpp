@@ -7,8 +7,13 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/comm_chunk.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/file/aiff_metadata.h"
+#include "tools/hvxhost/file/header_survey.h"
 #include "tools/hvxhost/file/stored_formats.h"
+#include "tools/hvxhost/mend/mend_check.h"
+#include "tools/hvxhost/mend/mend_plan.h"
+#include "tools/hvxhost/mend/mend_write.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +21,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -130,6 +136,14 @@ TEST(Mend, EveryFormatOfARealWriterComesOutAsLibsndfileReadsTheSource) {
   }
 }
 
+Bytes WithFormSize(Bytes bytes, uint32_t size) {
+  bytes[4] = static_cast<uint8_t>(size >> 24);
+  bytes[5] = static_cast<uint8_t>(size >> 16);
+  bytes[6] = static_cast<uint8_t>(size >> 8);
+  bytes[7] = static_cast<uint8_t>(size);
+  return bytes;
+}
+
 // An IMA ADPCM file cut inside its last packet: the copy holds the whole
 // packets, the cut one left out and said, as libsndfile reads the source.
 TEST(Mend, ACutIma4FileKeepsItsWholePackets) {
@@ -152,6 +166,48 @@ TEST(Mend, ACutIma4FileKeepsItsWholePackets) {
   hvxtest::Audio read = hvxtest::ReadAudio(source);
   for (auto& channel : read.channels) channel.resize(64 * 9);
   ExpectSameBits(mended.channels, read.channels, "the copy");
+}
+
+// The sound check on a good copy and on the same copy with one sample
+// changed after writing: of a file the plug-in refuses, against libsndfile's
+// reading of the source; of a file it imports, against that import.
+TEST(Mend, ACopyWithASampleChangedFailsTheSoundCheck) {
+  Bytes samples(2000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
+  const Bytes refused = AiffBuilder("AIFC")
+                            .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+                            .Chunk("SSND", SsndData(samples))
+                            .Build();
+  const Bytes imported = WithFormSize(AiffBuilder()
+                                          .Chunk("COMM", CommData(1, 1000, 16, 44100))
+                                          .Chunk("SSND", SsndData(samples))
+                                          .Build(),
+                                      99999);
+  const hvxhost::Plugin plugin(hvxtest::PluginPath());
+  fixtures::TempDir dir;
+  for (const bool imports : {false, true}) {
+    SCOPED_TRACE(imports ? "imported" : "refused");
+    const fs::path source = dir / (imports ? "imported.aif" : "refused.aifc");
+    fixtures::WriteFile(source, imports ? imported : refused);
+    std::ifstream in(source, std::ios::binary);
+    const hvxhost::MendPlan plan =
+        hvxhost::PlanMend(hvxhost::SurveyHeader(in, fs::file_size(source)), in, {});
+    ASSERT_EQ(plan.cannot, "");
+    ASSERT_FALSE(plan.steps.empty());
+    const fs::path copy = dir / "copy.aif";
+    {
+      std::ofstream out(copy, std::ios::binary);
+      hvxhost::WriteMend(in, plan, out);
+    }
+    const auto check = [&] {
+      return hvxhost::CheckSound(plugin, source, copy, plan, imports, false, 4096);
+    };
+    EXPECT_NO_THROW(check());
+    Bytes changed = fixtures::ReadFile(copy);
+    changed[changed.size() - 777] ^= 0x10;
+    fixtures::WriteFile(copy, changed);
+    EXPECT_THROW(check(), hvxhost::Failure);
+  }
 }
 
 // The chunks a writer or an editor left around the sound: each kept byte for
@@ -199,14 +255,6 @@ TEST(Mend, EveryOtherChunkIsKeptByteForByteInItsOrder) {
   EXPECT_EQ(hvxtest::PluginSamples(copy, 0, 4),
             (std::vector<std::vector<float>>{
                 {1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f, 32767 / 32768.0f}}));
-}
-
-Bytes WithFormSize(Bytes bytes, uint32_t size) {
-  bytes[4] = static_cast<uint8_t>(size >> 24);
-  bytes[5] = static_cast<uint8_t>(size >> 16);
-  bytes[6] = static_cast<uint8_t>(size >> 8);
-  bytes[7] = static_cast<uint8_t>(size);
-  return bytes;
 }
 
 // Damaged headers, as writers in the wild leave them, and files that cannot

@@ -2,11 +2,13 @@
 
 #include "aiff/aiff_layout.h"
 #include "tools/hvxhost/cli/errors.h"
+#include "tools/hvxhost/file/markers.h"
 #include "tools/hvxhost/host_view/audio_stream.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
 #include "tools/hvxhost/verify/compare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -143,9 +145,17 @@ std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istre
     }
     // COMM and SSND are what the mend rewrites; the import checks them.
     if (kept[k] == *plan.survey.comm || kept[k] == *plan.survey.ssnd) continue;
-    if (was.id == kMark && plan.clampMarkers) continue;
-    if (is.ckSize != was.held ||
-        !SameBytes(source, was.dataStart(), copy, is.dataStart(), was.held)) {
+    // A MARK whose markers moved: those as the plan moves them, the rest as it is.
+    bool same = is.ckSize == was.held;
+    uint64_t head = 0;
+    if (same && was.id == kMark && plan.clampMarkers) {
+      head = std::min<uint64_t>(was.held, kMaxMarkBytes);
+      Bytes expected = ReadBytes(source, was.dataStart(), head);
+      ClampMarkers(expected, plan.frames);
+      same = expected == ReadBytes(copy, is.dataStart(), head);
+    }
+    if (!same ||
+        !SameBytes(source, was.dataStart() + head, copy, is.dataStart() + head, was.held - head)) {
       return "chunk " + QuotedCode(was.id) + " at " + std::to_string(was.offset) +
              " is not the same in the copy";
     }
