@@ -341,8 +341,11 @@ TEST(MendPlan, TamperedCopiesFailTheChunkCheck) {
   appl[at("APPL") + 12] ^= 1;
   tampers.push_back({"the last byte of APPL", appl});
   std::string size = good;
-  size[at("NAME") + 7] = 2;  // NAME 2 bytes, its other 2 read as a chunk
+  size[at("APPL") + 7] = 6;  // its pad byte taken in
   tampers.push_back({"a chunk size", size});
+  std::string walk = good;
+  walk[at("NAME") + 7] = 2;  // NAME 2 bytes, its other 2 read as no chunk
+  tampers.push_back({"a chunk size the walk goes on from", walk});
   tampers.push_back({"a chunk more", formSized(good + "xtra" + std::string("\0\0\0\2ab", 6))});
   tampers.push_back({"a chunk less", formSized(good.substr(0, at("APPL")))});
   std::string moved = good;
