@@ -19,6 +19,8 @@
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,7 @@ TEST(Mend, ACutIma4FileKeepsItsWholePackets) {
 // changed after writing: of a file the plug-in refuses, against libsndfile's
 // reading of the source; of a file it imports, against that import.
 TEST(Mend, ACopyWithASampleChangedFailsTheSoundCheck) {
+  const std::string kComm = "COMM";
   Bytes samples(2000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
   const Bytes refused = AiffBuilder("AIFC")
@@ -203,11 +206,64 @@ TEST(Mend, ACopyWithASampleChangedFailsTheSoundCheck) {
       return hvxhost::CheckSound(plugin, source, copy, plan, imports, false, 4096);
     };
     EXPECT_NO_THROW(check());
-    Bytes changed = fixtures::ReadFile(copy);
+    const Bytes good = fixtures::ReadFile(copy);
+    Bytes changed = good;
     changed[changed.size() - 777] ^= 0x10;
     fixtures::WriteFile(copy, changed);
     EXPECT_THROW(check(), hvxhost::Failure);
+    // A frame fewer in the copy's COMM: the rest of its frames still agree.
+    changed = good;
+    const size_t frames = static_cast<size_t>(std::search(changed.begin(), changed.end(),
+                                                          kComm.begin(), kComm.end()) -
+                                              changed.begin()) +
+                          8 + 2;
+    changed[frames + 3] = static_cast<uint8_t>(changed[frames + 3] - 1);
+    fixtures::WriteFile(copy, changed);
+    EXPECT_THROW(check(), hvxhost::Failure);
   }
+}
+
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A source libsndfile loses its way in (a missing pad byte) whose copy holds
+// its sound bytes unchanged: the plug-in's reading of the copy is checked
+// against libsndfile's, and a plug-in that changes a sample fails it.
+TEST(Mend, ACopyOfUnchangedSoundBytesIsCheckedAgainstLibsndfilesReadingOfIt) {
+  Bytes samples(400);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 5);
+  fixtures::TempDir dir;
+  const fs::path source = dir / "twos.aifc";
+  fixtures::WriteFile(source, AiffBuilder("AIFC")
+                                  .RawChunk("NAME", 3, {'o', 'd', 'd'})
+                                  .Chunk("COMM", CommData(1, 200, 16, 44100, "twos", ""))
+                                  .Chunk("SSND", SsndData(samples))
+                                  .Build());
+  std::ifstream in(source, std::ios::binary);
+  const hvxhost::MendPlan plan =
+      hvxhost::PlanMend(hvxhost::SurveyHeader(in, fs::file_size(source)), in, {});
+  ASSERT_EQ(plan.cannot, "");
+  const fs::path copy = dir / "copy.aifc";
+  {
+    std::fstream out(copy, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+    hvxhost::WriteMend(in, plan, out);
+    out.flush();
+    const hvxhost::HeaderSurvey made = hvxhost::SurveyHeader(out, fs::file_size(copy));
+    ASSERT_TRUE(hvxhost::CopiedSoundBytes(source, in, plan, out, made));
+  }
+  const hvxhost::Plugin plugin(hvxtest::PluginPath());
+  EXPECT_NO_THROW(hvxhost::CheckSound(plugin, source, copy, plan, false, true, 4096));
+  SetVariable("DZ_TAMPER_TARGET", hvxtest::PluginPath());
+  SetVariable("DZ_TAMPER_FRAME", "150");
+  SetVariable("DZ_TAMPER_CHANNEL", "0");
+  const hvxhost::Plugin tampered(TAMPER_PLUGIN_PATH);
+  EXPECT_THROW(hvxhost::CheckSound(tampered, source, copy, plan, false, true, 4096),
+               hvxhost::Failure);
 }
 
 // The chunks a writer or an editor left around the sound: each kept byte for

@@ -348,6 +348,11 @@ TEST(MendPlan, TamperedCopiesFailTheChunkCheck) {
   tampers.push_back({"a chunk size the walk goes on from", walk});
   tampers.push_back({"a chunk more", formSized(good + "xtra" + std::string("\0\0\0\2ab", 6))});
   tampers.push_back({"a chunk less", formSized(good.substr(0, at("APPL")))});
+  std::string id = good;
+  id[at("NAME") + 3] = 'F';
+  tampers.push_back({"a chunk's id", id});
+  tampers.push_back(
+      {"the FORM size", formSized(good + std::string(2, '\0')).substr(0, good.size())});
   std::string moved = good;
   moved[at("MARK") + 15] = 3;  // the marker at frame 3, not at the end (4)
   tampers.push_back({"a marker's position", moved});
