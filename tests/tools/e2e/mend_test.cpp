@@ -255,6 +255,13 @@ TEST(Mend, ACopyOfUnchangedSoundBytesIsCheckedAgainstLibsndfilesReadingOfIt) {
     out.flush();
     const hvxhost::HeaderSurvey made = hvxhost::SurveyHeader(out, fs::file_size(copy));
     ASSERT_TRUE(hvxhost::CopiedSoundBytes(source, in, plan, out, made));
+    // Not so with one of them changed.
+    out.seekp(static_cast<std::streamoff>(made.soundStart + 9));
+    out.put('\x55');
+    out.flush();
+    EXPECT_FALSE(hvxhost::CopiedSoundBytes(source, in, plan, out, made));
+    out.seekp(static_cast<std::streamoff>(made.soundStart + 9));
+    out.put(static_cast<char>(samples[9]));
   }
   const hvxhost::Plugin plugin(hvxtest::PluginPath());
   EXPECT_NO_THROW(hvxhost::CheckSound(plugin, source, copy, plan, false, true, 4096));

@@ -39,14 +39,13 @@ std::string ImportCheck(const Plugin& plugin, const fs::path& copy, const MendPl
 // The copy imported through the plug-in against the source's import, bit
 // for bit: a mend of a file the host imports changes none of its audio.
 std::string SameImport(const Plugin& plugin, const fs::path& source, const fs::path& copy,
-                       const MendPlan& plan, uint32_t requestFrames) {
+                       uint32_t requestFrames) {
   ImportedFile was(plugin, source);
   const FileInfo before = was.GetFileInfo();
   ImportedFile is(plugin, copy);
   const FileInfo after = is.GetFileInfo();
   if (after.frames != before.frames || after.channels != before.channels ||
-      std::memcmp(&after.sampleRate, &before.sampleRate, sizeof after.sampleRate) != 0 ||
-      static_cast<uint64_t>(after.frames) != plan.frames) {
+      std::memcmp(&after.sampleRate, &before.sampleRate, sizeof after.sampleRate) != 0) {
     throw Failure("the plug-in reads " + std::to_string(after.frames) + " frames of " +
                   std::to_string(after.channels) + " channels of the copy, of the source " +
                   std::to_string(before.frames) + " of " + std::to_string(before.channels));
@@ -103,7 +102,7 @@ bool CopiedSoundBytes(const fs::path& source, std::istream& in, const MendPlan& 
 std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::path& copyPath,
                        const MendPlan& plan, bool imported, bool copiedSoundBytes,
                        uint32_t requestFrames) {
-  if (imported) return SameImport(plugin, source, copyPath, plan, requestFrames);
+  if (imported) return SameImport(plugin, source, copyPath, requestFrames);
   if (!VerifyAvailable()) return ImportCheck(plugin, copyPath, plan, requestFrames);
   bool same = false;
   if (!copiedSoundBytes) {
