@@ -185,6 +185,13 @@ TEST(MendPlan, EachRuleOnItsOwnFile) {
        {"markers"},
        4},
       {"FORM size", WithFormSize(Plain(4, Frames(4)), 1000), "", {"FORM size"}, 4},
+      // A FORM size that ends the FORM where the COMM does: the SSND after it
+      // is the FORM's, not bytes after it.
+      {"FORM size ending before the SSND",
+       WithFormSize(Plain(4, Frames(4)), 4 + 8 + 18),
+       "",
+       {"FORM size"},
+       4},
       {"SSND offset with a step",
        AiffBuilder("AIFC").Chunk("COMM", sowt4).Chunk("SSND", SsndData(Frames(4), 2)).Build(),
        "",

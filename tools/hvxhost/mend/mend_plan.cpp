@@ -44,8 +44,14 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
     return false;
   }
   const aiff::CommChunk& comm = survey.common;
-  plan.afterForm = survey.afterForm;
-  if (survey.trailingAt && *survey.trailingAt < survey.fileSize - survey.afterForm) {
+  // Bytes after the FORM chunk that hold the sound or its COMM are the
+  // FORM's: its size is what is wrong.
+  const uint64_t formEnd = survey.fileSize - survey.afterForm;
+  if (survey.chunks[*survey.comm].offset < formEnd &&
+      survey.chunks[*survey.ssnd].offset < formEnd) {
+    plan.afterForm = survey.afterForm;
+  }
+  if (survey.trailingAt && *survey.trailingAt < survey.fileSize - plan.afterForm) {
     plan.cannot = std::to_string(survey.fileSize - *survey.trailingAt) + " bytes at " +
                   std::to_string(*survey.trailingAt) +
                   " are no chunk, and nothing here knows what they hold";
@@ -176,7 +182,7 @@ void PlanHeader(std::istream& source, MendPlan& plan) {
     }
     break;
   }
-  if (uint64_t{survey.formSize} + 8 != survey.fileSize && survey.afterForm == 0) {
+  if (uint64_t{survey.formSize} + 8 != survey.fileSize && plan.afterForm == 0) {
     Step(plan, "FORM size",
          "FORM size " + std::to_string(survey.formSize) + " set to the bytes that follow it");
   }
