@@ -536,8 +536,10 @@ TEST(Mend, InPlaceReplacesTheFileOnlyWithItsCheckedCopy) {
   const auto run = Hvxhost({"mend", "--in-place", file.string()});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(hvxtest::Listing(dir.path()), (std::vector<std::string>{"take.aif"}));
+#ifndef _WIN32  // POSIX permission bits; Windows has only a read-only flag
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   ExpectSameBits(hvxtest::PluginSamples(file, 0, 300), before.channels, "the mended file");
   // Mended once, there is nothing more to mend.
   EXPECT_TRUE(Contains(Hvxhost({"mend", "--in-place", file.string()}).out,
