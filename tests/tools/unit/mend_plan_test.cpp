@@ -60,7 +60,7 @@ Bytes Appended(Bytes bytes, const Bytes& more) {
 }
 
 Bytes WithFormSize(Bytes bytes, uint32_t size) {
-  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
+  for (size_t i = 0; i < 4; ++i) bytes[4 + i] = static_cast<uint8_t>(size >> (24 - 8 * i));
   return bytes;
 }
 
@@ -333,7 +333,7 @@ TEST(MendPlan, TamperedCopiesFailTheChunkCheck) {
   const auto at = [&](const std::string& id) { return good.find(id); };
   const auto formSized = [](std::string copy) {
     const auto size = static_cast<uint32_t>(copy.size() - 8);
-    for (int i = 0; i < 4; ++i) copy[4 + i] = static_cast<char>(size >> (24 - 8 * i));
+    for (size_t i = 0; i < 4; ++i) copy[4 + i] = static_cast<char>(size >> (24 - 8 * i));
     return copy;
   };
   struct Tamper {

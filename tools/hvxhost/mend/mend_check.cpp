@@ -108,8 +108,9 @@ std::string CheckSound(const Plugin& plugin, const fs::path& source, const fs::p
   if (!copiedSoundBytes) {
     // Over the copy's frames: what libsndfile reads past them is filler or a
     // cut packet, which the copy leaves out.
-    const std::string check = VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same,
-                                                   source.string(), plan.frames);
+    const std::string check =
+        VerifyWithLibsndfile(plugin, copyPath.string(), requestFrames, same, source.string(),
+                             static_cast<int64_t>(plan.frames));
     if (!same) throw Failure("the copy differs from libsndfile's reading of the source: " + check);
     return "checked against libsndfile's reading of the source: " + check;
   }
