@@ -292,6 +292,10 @@ TEST(MendPlan, ACopyPastFourGibibytesIsRefused) {
   survey.fileSize = survey.soundStart + survey.soundBytes;
   survey.formSize = static_cast<uint32_t>(survey.fileSize - 8);
   EXPECT_EQ(hvxhost::PlanMend(survey, none, {}).cannot, "");
+  // A source past 4 GiB itself: 5 GiB after its FORM chunk, kept in the copy.
+  survey.afterForm = uint64_t{5} << 30;
+  survey.fileSize += survey.afterForm;
+  EXPECT_NE(hvxhost::PlanMend(survey, none, {}).cannot.find("4 GiB"), std::string::npos);
 }
 
 // A marker after one whose name has an even length is found where it is.
