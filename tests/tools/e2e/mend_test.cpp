@@ -7,15 +7,23 @@
 #include "aiff/aiff_layout.h"
 #include "aiff/big_endian.h"
 #include "aiff/comm_chunk.h"
+#include "tools/hvxhost/cli/errors.h"
 #include "tools/hvxhost/file/aiff_metadata.h"
+#include "tools/hvxhost/file/header_survey.h"
 #include "tools/hvxhost/file/stored_formats.h"
+#include "tools/hvxhost/mend/mend_check.h"
+#include "tools/hvxhost/mend/mend_plan.h"
+#include "tools/hvxhost/mend/mend_write.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -130,6 +138,141 @@ TEST(Mend, EveryFormatOfARealWriterComesOutAsLibsndfileReadsTheSource) {
   }
 }
 
+Bytes WithFormSize(Bytes bytes, uint32_t size) {
+  bytes[4] = static_cast<uint8_t>(size >> 24);
+  bytes[5] = static_cast<uint8_t>(size >> 16);
+  bytes[6] = static_cast<uint8_t>(size >> 8);
+  bytes[7] = static_cast<uint8_t>(size);
+  return bytes;
+}
+
+// An IMA ADPCM file cut inside its last packet: the copy holds the whole
+// packets, the cut one left out and said, as libsndfile reads the source.
+TEST(Mend, ACutIma4FileKeepsItsWholePackets) {
+  fixtures::TempDir dir;
+  fs::create_directory(dir / "in");
+  const fs::path source = dir / "in" / "cut.aifc";
+  WriteBySndfile(source, SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 64 * 10);
+  Bytes bytes = fixtures::ReadFile(source);
+  bytes.resize(bytes.size() - 20);  // the last packet of 2 x 34 bytes cut
+  fixtures::WriteFile(source, bytes);
+
+  const auto run = Hvxhost({"mend", "--json", source.string(), "-o", (dir / "out").string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const json file = json::parse(run.out).at("files").at(0);
+  EXPECT_EQ(file.at("verdict"), "mended") << file.dump();
+  EXPECT_TRUE(HasMend(file, "cut packet")) << file.dump();
+  const fs::path copy = dir / "out" / "cut.aifc";
+  const hvxtest::Audio mended = hvxtest::ReadAudio(copy);
+  EXPECT_EQ(mended.info.frames, 64 * 9);
+  hvxtest::Audio read = hvxtest::ReadAudio(source);
+  for (auto& channel : read.channels) channel.resize(64 * 9);
+  ExpectSameBits(mended.channels, read.channels, "the copy");
+}
+
+// The sound check on a good copy and on the same copy with one sample
+// changed after writing: of a file the plug-in refuses, against libsndfile's
+// reading of the source; of a file it imports, against that import.
+TEST(Mend, ACopyWithASampleChangedFailsTheSoundCheck) {
+  const std::string kComm = "COMM";
+  Bytes samples(2000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
+  const Bytes refused = AiffBuilder("AIFC")
+                            .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+                            .Chunk("SSND", SsndData(samples))
+                            .Build();
+  const Bytes imported = WithFormSize(AiffBuilder()
+                                          .Chunk("COMM", CommData(1, 1000, 16, 44100))
+                                          .Chunk("SSND", SsndData(samples))
+                                          .Build(),
+                                      99999);
+  const hvxhost::Plugin plugin(hvxtest::PluginPath());
+  fixtures::TempDir dir;
+  for (const bool imports : {false, true}) {
+    SCOPED_TRACE(imports ? "imported" : "refused");
+    const fs::path source = dir / (imports ? "imported.aif" : "refused.aifc");
+    fixtures::WriteFile(source, imports ? imported : refused);
+    std::ifstream in(source, std::ios::binary);
+    const hvxhost::MendPlan plan =
+        hvxhost::PlanMend(hvxhost::SurveyHeader(in, fs::file_size(source)), in, {});
+    ASSERT_EQ(plan.cannot, "");
+    ASSERT_FALSE(plan.steps.empty());
+    const fs::path copy = dir / "copy.aif";
+    {
+      std::ofstream out(copy, std::ios::binary);
+      hvxhost::WriteMend(in, plan, out);
+    }
+    const auto check = [&] {
+      return hvxhost::CheckSound(plugin, source, copy, plan, imports, false, 4096);
+    };
+    EXPECT_NO_THROW(check());
+    const Bytes good = fixtures::ReadFile(copy);
+    Bytes changed = good;
+    changed[changed.size() - 777] ^= 0x10;
+    fixtures::WriteFile(copy, changed);
+    EXPECT_THROW(check(), hvxhost::Failure);
+    // A frame fewer in the copy's COMM: the rest of its frames still agree.
+    changed = good;
+    const size_t frames = static_cast<size_t>(std::search(changed.begin(), changed.end(),
+                                                          kComm.begin(), kComm.end()) -
+                                              changed.begin()) +
+                          8 + 2;
+    changed[frames + 3] = static_cast<uint8_t>(changed[frames + 3] - 1);
+    fixtures::WriteFile(copy, changed);
+    EXPECT_THROW(check(), hvxhost::Failure);
+  }
+}
+
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A source libsndfile loses its way in (a missing pad byte) whose copy holds
+// its sound bytes unchanged: the plug-in's reading of the copy is checked
+// against libsndfile's, and a plug-in that changes a sample fails it.
+TEST(Mend, ACopyOfUnchangedSoundBytesIsCheckedAgainstLibsndfilesReadingOfIt) {
+  Bytes samples(400);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 5);
+  fixtures::TempDir dir;
+  const fs::path source = dir / "twos.aifc";
+  fixtures::WriteFile(source, AiffBuilder("AIFC")
+                                  .RawChunk("NAME", 3, {'o', 'd', 'd'})
+                                  .Chunk("COMM", CommData(1, 200, 16, 44100, "twos", ""))
+                                  .Chunk("SSND", SsndData(samples))
+                                  .Build());
+  std::ifstream in(source, std::ios::binary);
+  const hvxhost::MendPlan plan =
+      hvxhost::PlanMend(hvxhost::SurveyHeader(in, fs::file_size(source)), in, {});
+  ASSERT_EQ(plan.cannot, "");
+  const fs::path copy = dir / "copy.aifc";
+  {
+    std::fstream out(copy, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+    hvxhost::WriteMend(in, plan, out);
+    out.flush();
+    const hvxhost::HeaderSurvey made = hvxhost::SurveyHeader(out, fs::file_size(copy));
+    ASSERT_TRUE(hvxhost::CopiedSoundBytes(source, in, plan, out, made));
+    // Not so with one of them changed.
+    out.seekp(static_cast<std::streamoff>(made.soundStart + 9));
+    out.put('\x55');
+    out.flush();
+    EXPECT_FALSE(hvxhost::CopiedSoundBytes(source, in, plan, out, made));
+    out.seekp(static_cast<std::streamoff>(made.soundStart + 9));
+    out.put(static_cast<char>(samples[9]));
+  }
+  const hvxhost::Plugin plugin(hvxtest::PluginPath());
+  EXPECT_NO_THROW(hvxhost::CheckSound(plugin, source, copy, plan, false, true, 4096));
+  SetVariable("DZ_TAMPER_TARGET", hvxtest::PluginPath());
+  SetVariable("DZ_TAMPER_FRAME", "150");
+  SetVariable("DZ_TAMPER_CHANNEL", "0");
+  const hvxhost::Plugin tampered(TAMPER_PLUGIN_PATH);
+  EXPECT_THROW(hvxhost::CheckSound(tampered, source, copy, plan, false, true, 4096),
+               hvxhost::Failure);
+}
+
 // The chunks a writer or an editor left around the sound: each kept byte for
 // byte and in its order.
 TEST(Mend, EveryOtherChunkIsKeptByteForByteInItsOrder) {
@@ -177,14 +320,6 @@ TEST(Mend, EveryOtherChunkIsKeptByteForByteInItsOrder) {
                 {1 / 32768.0f, 2 / 32768.0f, 3 / 32768.0f, 32767 / 32768.0f}}));
 }
 
-Bytes WithFormSize(Bytes bytes, uint32_t size) {
-  bytes[4] = static_cast<uint8_t>(size >> 24);
-  bytes[5] = static_cast<uint8_t>(size >> 16);
-  bytes[6] = static_cast<uint8_t>(size >> 8);
-  bytes[7] = static_cast<uint8_t>(size);
-  return bytes;
-}
-
 // Damaged headers, as writers in the wild leave them, and files that cannot
 // be mended: each verdict with its mend or its reason, and each copy read by
 // the plug-in with the frames the sound data holds.
@@ -199,6 +334,11 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
   const Bytes id3Header = {'I', 'D', '3', 'x', 0, 0, 0, 100, 'I', 'D', '3', 3, 0, 0};
   cutId3.insert(cutId3.end(), id3Header.begin(), id3Header.end());
   const Bytes markPastEnd = {0, 1, 0, 7, 0, 0, 0x13, 0x88, 3, 'E', 'n', 'd'};  // frame 5000
+  const Bytes junk = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
+  const auto withJunk = [&](Bytes bytes) {
+    bytes.insert(bytes.end(), junk.begin(), junk.end());
+    return bytes;
+  };
 
   struct Case {
     const char* name;
@@ -208,10 +348,26 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
     int64_t frames;  // of the copy
   };
   const std::vector<Case> cases = {
-      // Python's aifc: one frame fewer than the sound data holds.
+      // Python's aifc: one frame fewer than the sound data holds, which the
+      // host imports as it is; mended for another reason, the copy keeps
+      // the COMM's frames.
       {"one-short.aif",
        AiffBuilder().Chunk("COMM", CommData(1, 999, 16, 44100)).Chunk("SSND", ssnd).Build(),
-       "mended", "frame count", 1000},
+       "clean", "", 0},
+      {"one-short.aifc",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 999, 16, 44100, "sowt", ""))
+           .Chunk("SSND", ssnd)
+           .Build(),
+       "mended", "'sowt' little-endian to big-endian", 999},
+      // Bytes after a right FORM chunk: the host imports it as it is.
+      {"after-form.aif", withJunk(plain), "clean", "", 0},
+      {"after-form.aifc",
+       withJunk(AiffBuilder("AIFC")
+                    .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+                    .Chunk("SSND", ssnd)
+                    .Build()),
+       "mended", "bytes after the FORM", 1000},
       {"truncated.aif", cutSsnd, "mended", "frame count", 473},
       // An odd chunk without its pad byte, before the chunks the host needs.
       {"no-pad.aif",
@@ -222,7 +378,10 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
            .Build(),
        "mended", "pad bytes", 1000},
       {"form-size.aif", WithFormSize(plain, 99999), "mended", "FORM size", 1000},
-      {"cut-id3.aif", cutId3, "mended", "chunk sizes", 1000},
+      {"cut-id3.aif", WithFormSize(cutId3, static_cast<uint32_t>(cutId3.size() - 8)), "mended",
+       "chunk sizes", 1000},
+      // The same ID3 chunk after the FORM chunk is no part of it.
+      {"id3-after-form.aif", cutId3, "clean", "", 0},
       {"marker.aif",
        AiffBuilder().Chunk("COMM", comm).Chunk("MARK", markPastEnd).Chunk("SSND", ssnd).Build(),
        "mended", "markers", 1000},
@@ -230,11 +389,20 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
        AiffBuilder().Chunk("COMM", comm).Chunk("SSND", ssnd).Chunk("COMM", comm).Build(), "mended",
        "second chunk left out", 1000},
       {"clean.aif", plain, "clean", "", 0},
+      // Two COMM chunks that disagree: what the host imports, it keeps; a
+      // file it refuses cannot be mended, since which is right cannot be told.
       {"two-comms.aif",
        AiffBuilder()
            .Chunk("COMM", comm)
            .Chunk("SSND", ssnd)
            .Chunk("COMM", CommData(2, 9, 8, 8000))
+           .Build(),
+       "clean", "", 0},
+      {"two-comms.aifc",
+       AiffBuilder("AIFC")
+           .Chunk("COMM", CommData(1, 1000, 16, 44100, "sowt", ""))
+           .Chunk("SSND", ssnd)
+           .Chunk("COMM", CommData(2, 9, 8, 8000, "sowt", ""))
            .Build(),
        "cannot", "two 'COMM' chunks that disagree", 0},
       {"no-ssnd.aif", AiffBuilder().Chunk("COMM", comm).Build(), "cannot", "no sound data", 0},
@@ -273,6 +441,11 @@ TEST(Mend, DamagedHeadersAreMendedAndTheRestSaidPlainly) {
       EXPECT_FALSE(fs::exists(copy));
     }
   }
+  // The bytes after the FORM are the source's, after the copy's FORM.
+  const Bytes kept = fixtures::ReadFile(dir / "out" / "after-form.aifc");
+  ASSERT_GT(kept.size(), junk.size());
+  EXPECT_EQ(Bytes(kept.end() - 10, kept.end()), junk);
+  EXPECT_EQ(aiff::be32(kept.data() + 4), kept.size() - 18);
   // The marker is moved to the end of the sound, the NAME text kept with its pad byte.
   const hvxhost::AiffMetadata marked = hvxhost::ReadAiffMetadata(dir / "out" / "marker.aif");
   ASSERT_EQ(marked.markers.size(), 1u);

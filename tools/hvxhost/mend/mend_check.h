@@ -8,6 +8,7 @@
 #include "tools/hvxhost/host_view/plugin_session.h"
 #include "tools/hvxhost/mend/mend_plan.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -18,8 +19,9 @@ namespace hvxhost {
 // where nothing else needs mending, joined.
 std::string WarningTexts(const HeaderSurvey& survey);
 
-// Every chunk of the copy surveyed as `made` against the source's: the same
-// ids in the same order, the same bytes but where the plan changes them.
+// Every chunk of the copy surveyed as `made` (its FORM chunk) against the
+// source's: the same ids in the same order, the same bytes but where the plan
+// changes them, and the bytes after the FORM the same.
 // Empty when they agree, else the first difference.
 std::string CompareChunks(std::istream& source, const MendPlan& plan, std::istream& copy,
                           const HeaderSurvey& made);
@@ -31,9 +33,10 @@ bool CopiedSoundBytes(const std::filesystem::path& source, std::istream& in, con
                       std::istream& copy, const HeaderSurvey& made);
 
 // How the copy's samples were checked, with the copy closed, since the
-// plug-in opens it; a Failure where they differ.
+// plug-in opens it; a Failure where they differ. A copy of a file the
+// plug-in `imported` is checked against that import, bit for bit.
 std::string CheckSound(const Plugin& plugin, const std::filesystem::path& source,
-                       const std::filesystem::path& copyPath, const MendPlan& plan,
+                       const std::filesystem::path& copyPath, const MendPlan& plan, bool imported,
                        bool copiedSoundBytes, uint32_t requestFrames);
 
 }  // namespace hvxhost

@@ -28,7 +28,7 @@ namespace {
 std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs::path& destination,
                           std::optional<ReadableFile>& checked, std::ifstream& in,
                           const std::optional<SourceState>& read, const MendPlan& plan,
-                          const MendOptions& options) {
+                          bool imported, const MendOptions& options) {
   if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
   OutputRules rules;
   rules.force = options.force;
@@ -45,8 +45,9 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     throw Failure(ShowPath(destination) + ": cannot write" +
                   (errno != 0 ? ": " + std::generic_category().message(errno) : ""));
   }
-  // The copy is surveyed once, for both of its checks.
-  const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath));
+  // The copy's FORM chunk is surveyed once, for both of its checks; the
+  // bytes after it are the source's.
+  const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath) - plan.afterForm);
   const std::string chunks = CompareChunks(in, plan, copy, made);
   if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
   const bool copiedSoundBytes = CopiedSoundBytes(source, in, plan, copy, made);
@@ -56,7 +57,8 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   if (!copy) throw Failure(ShowPath(destination) + ": cannot write");
   std::string check;
   try {
-    check = CheckSound(plugin, source, copyPath, plan, copiedSoundBytes, options.requestFrames);
+    check = CheckSound(plugin, source, copyPath, plan, imported, copiedSoundBytes,
+                       options.requestFrames);
   } catch (const Failure& failure) {
     // The copy is named as such, not by its temporary name.
     const std::string text = failure.what();
@@ -102,13 +104,14 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     const HeaderSurvey& survey = surveyed.bytes;
     for (const HeaderWarning& warning : survey.warnings) record.warnings.push_back(warning.text);
     const MendPlan plan = PlanMend(survey, in, options);
+    // A file the host imports needs nothing where its plan cannot mend it.
+    const bool imported = judgement.verdict == Verdict::Imports;
     if (!plan.cannot.empty() || plan.steps.empty()) {
-      const bool imports = judgement.verdict == Verdict::Imports && plan.cannot.empty();
-      record.verdict = imports ? MendVerdict::Clean : MendVerdict::Cannot;
+      record.verdict = imported ? MendVerdict::Clean : MendVerdict::Cannot;
       // What a file that is no AIFF is, as scan says it.
-      record.reason = !plan.cannot.empty() && survey.aiff ? plan.cannot
-                      : imports                           ? ""
-                                                          : judgement.reason;
+      record.reason = imported                              ? ""
+                      : !plan.cannot.empty() && survey.aiff ? plan.cannot
+                                                            : judgement.reason;
       return record;
     }
     record.steps = plan.steps;
@@ -124,7 +127,8 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       record.reason = "not written (--dry-run)";
       return record;
     }
-    record.reason = WriteAndCheck(plugin, source, destination, checked, in, read, plan, options);
+    record.reason =
+        WriteAndCheck(plugin, source, destination, checked, in, read, plan, imported, options);
     record.verdict = MendVerdict::Mended;
     record.output = PathText(destination);
   } catch (const std::exception& failure) {

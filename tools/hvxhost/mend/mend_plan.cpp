@@ -39,16 +39,23 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
     plan.cannot = "no COMM chunk: nothing says how the samples are stored";
     return false;
   }
+  if (!survey.ssnd) {
+    plan.cannot = "no sound data (no SSND chunk)";
+    return false;
+  }
   if (survey.commFault != aiff::CommFault::None) {
     plan.cannot = CommFaultText(survey.commFault, survey.common);
     return false;
   }
   const aiff::CommChunk& comm = survey.common;
-  if (!survey.ssnd) {
-    if (comm.numSampleFrames != 0) plan.cannot = "no sound data (no SSND chunk)";
-    return false;
+  // Bytes after the FORM chunk that hold the sound or its COMM are the
+  // FORM's: its size is what is wrong.
+  const uint64_t formEnd = survey.fileSize - survey.afterForm;
+  if (survey.chunks[*survey.comm].offset < formEnd &&
+      survey.chunks[*survey.ssnd].offset < formEnd) {
+    plan.afterForm = survey.afterForm;
   }
-  if (survey.trailingAt) {
+  if (survey.trailingAt && *survey.trailingAt < survey.fileSize - plan.afterForm) {
     plan.cannot = std::to_string(survey.fileSize - *survey.trailingAt) + " bytes at " +
                   std::to_string(*survey.trailingAt) +
                   " are no chunk, and nothing here knows what they hold";
@@ -75,23 +82,36 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
                   ? ", stored as " + QuotedCode(sound->compressionType)
                   : std::string()));
   }
-  plan.packets = survey.soundBytes / sound->source.packetBytes;
-  plan.frames = plan.packets * sound->source.packetFrames;
-  // Writers of packets disagree on what the frame count counts (frames,
-  // packets, packets of every channel); libsndfile goes by the packets.
-  const bool countsPackets = sound->source.packetFrames > 1;
-  if (plan.frames != comm.numSampleFrames && !countsPackets) {
-    if (plan.frames == 0) {
-      plan.cannot = "the sound data holds no whole frame of the " +
-                    std::to_string(comm.numSampleFrames) + " COMM names";
-      return false;
+  const uint64_t packetBytes = sound->source.packetBytes;
+  const uint64_t heldPackets = survey.soundBytes / packetBytes;
+  if (sound->source.packetFrames > 1) {
+    // Writers of packets disagree on what the frame count counts (frames,
+    // packets, packets of every channel); libsndfile goes by the packets.
+    // A cut last packet is left out: a whole one cannot be made of it.
+    plan.packets = heldPackets;
+    if (const uint64_t cut = survey.soundBytes % packetBytes; cut != 0) {
+      Step(plan, "cut packet",
+           "the last " + std::to_string(cut) + " bytes, a cut packet of " +
+               std::to_string(packetBytes) + ", left out");
     }
-    Step(plan, "frame count",
-         "frame count " + std::to_string(comm.numSampleFrames) + " to " +
-             std::to_string(plan.frames) + ", the frames the sound data holds");
+  } else {
+    // The COMM's frames are what the host imports: lowered to the whole
+    // frames present, never raised; bytes after them are filler.
+    plan.packets = std::min<uint64_t>(comm.numSampleFrames, heldPackets);
+    if (plan.packets < comm.numSampleFrames) {
+      if (plan.packets == 0) {
+        plan.cannot = "the sound data holds no whole frame of the " +
+                      std::to_string(comm.numSampleFrames) + " COMM names";
+        return false;
+      }
+      Step(plan, "frame count",
+           "frame count " + std::to_string(comm.numSampleFrames) + " to " +
+               std::to_string(plan.packets) + ", the whole frames the sound data holds");
+    }
   }
+  plan.frames = plan.packets * sound->source.packetFrames;
   const uint64_t soundBytes = plan.frames * sound->frameBytes;
-  if (soundBytes + 8 > 0xFFFFFFFFu - survey.fileSize) {
+  if (survey.fileSize + soundBytes + 8 > 0xFFFFFFFFu) {
     plan.cannot = "the copy would not fit the 4 GiB of an AIFF file";
     return false;
   }
@@ -106,6 +126,7 @@ bool PlanChunks(std::istream& source, MendPlan& plan) {
   std::vector<std::string> cut;
   for (size_t i = 0; i < survey.chunks.size(); ++i) {
     const SurveyChunk& chunk = survey.chunks[i];
+    if (Skipped(plan, i)) continue;
     const std::string where = QuotedCode(chunk.id) + " at " + std::to_string(chunk.offset);
     if ((chunk.id == aiff::kComm && i != *survey.comm) ||
         (chunk.id == aiff::kSsnd && i != *survey.ssnd)) {
@@ -126,7 +147,9 @@ bool PlanChunks(std::istream& source, MendPlan& plan) {
     }
     // The last chunk's missing pad byte costs no reader anything; the copy
     // gets it all the same.
-    if (chunk.padMissing && i + 1 < survey.chunks.size()) pads.push_back(where);
+    if (chunk.padMissing && i + 1 < survey.chunks.size() && !Skipped(plan, i + 1)) {
+      pads.push_back(where);
+    }
     if (chunk.held < chunk.ckSize && i != *survey.ssnd) {
       cut.push_back(where + " to the " + std::to_string(chunk.held) + " bytes the file holds");
     }
@@ -163,7 +186,7 @@ void PlanHeader(std::istream& source, MendPlan& plan) {
     }
     break;
   }
-  if (uint64_t{survey.formSize} + 8 != survey.fileSize) {
+  if (uint64_t{survey.formSize} + 8 != survey.fileSize && plan.afterForm == 0) {
     Step(plan, "FORM size",
          "FORM size " + std::to_string(survey.formSize) + " set to the bytes that follow it");
   }
@@ -188,6 +211,7 @@ int ClampMarkers(Bytes& data, uint64_t frames) {
 }
 
 bool Skipped(const MendPlan& plan, size_t index) {
+  if (plan.survey.chunks[index].offset >= plan.survey.fileSize - plan.afterForm) return true;
   return std::find(plan.leftOut.begin(), plan.leftOut.end(), index) != plan.leftOut.end();
 }
 
@@ -195,7 +219,13 @@ MendPlan PlanMend(const HeaderSurvey& survey, std::istream& source, const MendOp
   MendPlan plan;
   plan.survey = survey;
   if (PlanSamples(plan, options) && PlanChunks(source, plan)) PlanHeader(source, plan);
-  if (!plan.cannot.empty()) plan.steps.clear();
+  if (!plan.cannot.empty()) {
+    plan.steps.clear();
+  } else if (!plan.steps.empty() && plan.afterForm != 0) {
+    Step(plan, "bytes after the FORM",
+         std::to_string(plan.afterForm) +
+             " bytes after the FORM chunk kept after the copy's, byte for byte");
+  }
   return plan;
 }
 

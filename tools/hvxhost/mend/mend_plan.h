@@ -38,12 +38,14 @@ struct MendPlan {
   std::vector<MendStep> steps;
   std::vector<size_t> leftOut;  // indices of survey chunks not copied
   bool clampMarkers = false;
+  uint64_t afterForm = 0;  // bytes after a right FORM chunk, kept as they are after the copy's
 };
 
 // `source` is the file surveyed, for the chunks a plan must look into (MARK).
 MendPlan PlanMend(const HeaderSurvey& survey, std::istream& source, const MendOptions& options);
 
-// Whether the survey's chunk `index` is left out of the copy.
+// Whether the survey's chunk `index` is left out of the copy's chunks: a
+// second chunk, or one in the bytes after the FORM.
 bool Skipped(const MendPlan& plan, size_t index);
 // Marker positions past `frames` moved to it, the end of the sound; the
 // count of markers moved.

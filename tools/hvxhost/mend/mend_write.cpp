@@ -26,11 +26,16 @@ void WritePad(std::ostream& out, uint64_t size) {
   if (size & 1u) out.put('\0');
 }
 
-// The COMM chunk's data for the copy: the source's bytes with the new frame
-// count, and where the sample format changes, its new width, type and name.
+// The bytes of a COMM chunk that its fields and compression name take at
+// most; the rest of a larger one is copied as it is.
+constexpr uint64_t kCommFieldBytes = aiff::comm::kPlainCkSize + 4 + 256;
+
+// The COMM chunk's first bytes for the copy: the source's with the new frame
+// count, and where the sample format changes, its new width, type and name
+// (and then all of it).
 Bytes CommData(std::istream& source, const MendPlan& plan) {
   const SurveyChunk& comm = plan.survey.chunks[*plan.survey.comm];
-  Bytes data = ReadBytes(source, comm.dataStart(), comm.held);
+  Bytes data = ReadBytes(source, comm.dataStart(), std::min(comm.held, kCommFieldBytes));
   putBe32(&data[aiff::comm::kNumSampleFrames - 8], static_cast<uint32_t>(plan.frames));
   if (plan.sound.compressionType == plan.survey.common.compressionType) return data;
   data.resize(aiff::comm::kPlainCkSize);
@@ -59,10 +64,13 @@ void WriteMend(std::istream& source, const MendPlan& plan, std::ostream& out) {
     const SurveyChunk& chunk = survey.chunks[i];
     if (i == *survey.comm) {
       const Bytes data = CommData(source, plan);
-      WriteHeader(out, chunk.id, static_cast<uint32_t>(data.size()));
+      const bool renamed = plan.sound.compressionType != survey.common.compressionType;
+      const uint64_t size = renamed ? data.size() : chunk.held;
+      WriteHeader(out, chunk.id, static_cast<uint32_t>(size));
       Write(out, data);
-      WritePad(out, data.size());
-      written += 8 + data.size() + (data.size() & 1u);
+      if (!renamed) CopyBytes(source, chunk.dataStart() + data.size(), size - data.size(), out);
+      WritePad(out, size);
+      written += 8 + size + (size & 1u);
     } else if (i == *survey.ssnd) {
       const uint64_t bytes = plan.frames * plan.sound.frameBytes;
       WriteHeader(out, chunk.id, static_cast<uint32_t>(bytes + 8));
@@ -94,6 +102,8 @@ void WriteMend(std::istream& source, const MendPlan& plan, std::ostream& out) {
       written += 8 + chunk.held + (chunk.held & 1u);
     }
   }
+  // Bytes after a right FORM chunk stay after the copy's, as they are.
+  CopyBytes(source, survey.fileSize - plan.afterForm, plan.afterForm, out);
   Bytes size(4);
   putBe32(size.data(), static_cast<uint32_t>(written - 8));
   out.seekp(aiff::form::kCkSize);

@@ -19,11 +19,13 @@ bool LibsndfileReads(const std::string& path);
 // "identical, ..." or the first difference, with `same` telling which; a
 // Failure when either side cannot read the file. libsndfile reads
 // `referencePath` where one is given (a mended copy is compared with its
-// source), else `path`. With `present`, a truncated file's: only the frames
-// its sound data holds are compared, as libsndfile reads no others.
+// source), else `path`. With `frames`, only the first that many are
+// compared, which the plug-in must report (a truncated file's frames present,
+// a copy's frames) and libsndfile must read: what libsndfile reads beyond
+// them (filler, a cut packet) is not the plug-in's to deliver.
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
                                  const std::string& referencePath = "",
-                                 std::optional<uint64_t> present = std::nullopt);
+                                 std::optional<uint64_t> frames = std::nullopt);
 
 }  // namespace hvxhost

@@ -130,16 +130,17 @@ bool LibsndfileReads(const std::string& path) {
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
                                  const std::string& referencePath,
-                                 std::optional<uint64_t> present) {
+                                 std::optional<uint64_t> compared) {
   SndfileReader reference(referencePath.empty() ? path : referencePath);
   ImportedFile file(plugin, PathFromArgument(path));
   const FileInfo together = file.GetFileInfo();
   same = false;
-  const uint64_t frames =
-      present ? *present : static_cast<uint64_t>(std::max<int64_t>(together.frames, 0));
-  if (static_cast<int64_t>(frames) != reference.frames()) {
-    return std::string("frame counts differ: ") + (present ? "the sound data holds " : "plug-in ") +
-           std::to_string(frames) + ", libsndfile " + std::to_string(reference.frames());
+  const uint64_t reported = static_cast<uint64_t>(std::max<int64_t>(together.frames, 0));
+  const uint64_t frames = compared ? *compared : reported;
+  const auto read = static_cast<uint64_t>(std::max<int64_t>(reference.frames(), 0));
+  if (compared ? reported < frames || read < frames : read != frames) {
+    return "frame counts differ: plug-in " + std::to_string(reported) + ", libsndfile " +
+           std::to_string(read) + (compared ? ", compared " + std::to_string(frames) : "");
   }
   if (AsLibsndfileReadsIt(together.sampleRate) != reference.rate()) {
     return "sample rates differ: plug-in " + ShortNumber(together.sampleRate) + ", libsndfile " +
@@ -175,9 +176,9 @@ std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
   }
   same = true;
   return "identical, " +
-         (present ? "the " + std::to_string(frames) + " frames present of " +
-                        std::to_string(together.frames) + ", "
-                  : std::to_string(frames) + " frames of ") +
+         (frames < reported ? "the " + std::to_string(frames) + " frames present of " +
+                                  std::to_string(reported) + ", "
+                            : std::to_string(frames) + " frames of ") +
          std::to_string(reference.channels()) +
          (reference.channels() == 1 ? " channel (" : " channels (") + how + ")";
 }
