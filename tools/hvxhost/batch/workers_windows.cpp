@@ -174,6 +174,89 @@ struct Slot {
   bool timedOut = false;
 };
 
+// What the slots' threads and the watchdog share.
+struct Pool {
+  Pool(const ParallelWork& work_, std::wstring commandLine_, unsigned count)
+      : work(work_), commandLine(std::move(commandLine_)), running(count), slots(count) {}
+
+  const ParallelWork& work;
+  const std::wstring commandLine;
+  const Job job;
+  std::mutex answering;  // collect and lost are called one at a time
+  std::atomic<size_t> next{0};
+  std::atomic<unsigned> running;
+  std::vector<Slot> slots;
+  std::exception_ptr failure;
+};
+
+// Item `i` asked of the worker, and its answer collected or the item lost;
+// false when the worker has gone.
+bool AskOne(Pool& pool, Slot& slot, Worker& worker, size_t i) {
+  {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    slot.item = static_cast<int64_t>(i);
+    slot.since = Clock::now();
+  }
+  std::string answer;
+  const bool gone = !worker.Ask(i, pool.work.describe(i), answer);
+  bool timedOut = false;
+  {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    slot.item = -1;
+    timedOut = slot.timedOut;
+  }
+  std::lock_guard<std::mutex> guard(pool.answering);
+  if (!gone) {
+    pool.work.collect(i, answer);
+  } else {
+    pool.work.lost(i, timedOut ? TimedOutText(pool.work.limit) : HowItEnded(worker.ExitCode()));
+  }
+  return !gone;
+}
+
+// A slot's thread: its worker is asked one item after another, and one that
+// has gone is followed by a new one while items are left.
+void DriveSlot(Pool& pool, Slot& slot) {
+  try {
+    while (pool.next.load() < pool.work.count) {
+      Worker worker(pool.commandLine, pool.job);
+      {
+        std::lock_guard<std::mutex> guard(slot.lock);
+        slot.worker = &worker;
+        slot.timedOut = false;
+      }
+      for (size_t i; (i = pool.next.fetch_add(1)) < pool.work.count;) {
+        if (!AskOne(pool, slot, worker, i)) break;
+      }
+      worker.Finish();
+      std::lock_guard<std::mutex> guard(slot.lock);
+      slot.worker = nullptr;
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> guard(pool.answering);
+    if (!pool.failure) pool.failure = std::current_exception();
+  }
+  --pool.running;
+}
+
+// The watchdog: a worker on one item for longer than the limit is ended; its
+// thread then reads its end as any other.
+void Watch(Pool& pool) {
+  while (pool.running.load() > 0) {
+    Sleep(100);
+    if (pool.work.limit.count() == 0) continue;
+    const auto now = Clock::now();
+    for (Slot& slot : pool.slots) {
+      std::lock_guard<std::mutex> guard(slot.lock);
+      if (slot.item >= 0 && slot.worker != nullptr && !slot.timedOut &&
+          now - slot.since >= pool.work.limit) {
+        slot.timedOut = true;
+        slot.worker->End();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void RunInWorkers(const ParallelWork& work) {
@@ -187,79 +270,17 @@ void RunInWorkers(const ParallelWork& work) {
   for (const std::string& argument : work.workerArguments)
     commandLine += L" " + Quoted(Wide(argument));
 
-  const Job job;
+  Pool pool(work, std::move(commandLine), count);
   // A worker that crashes ends at once, as a worker process does elsewhere,
   // with no dialog to wait on; the workers take this mode with them.
   const UINT errorMode = GetErrorMode();
   SetErrorMode(errorMode | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  std::mutex answering;  // collect and lost are called one at a time
-  std::atomic<size_t> next{0};
-  std::atomic<unsigned> running{count};
-  std::vector<Slot> slots(count);
   std::vector<std::thread> threads;
-  std::exception_ptr failure;
-  for (unsigned s = 0; s < count; ++s) {
-    threads.emplace_back([&, s] {
-      Slot& slot = slots[s];
-      try {
-        while (next.load() < work.count) {
-          Worker worker(commandLine, job);
-          {
-            std::lock_guard<std::mutex> guard(slot.lock);
-            slot.worker = &worker;
-            slot.timedOut = false;
-          }
-          bool gone = false;
-          for (size_t i; !gone && (i = next.fetch_add(1)) < work.count;) {
-            {
-              std::lock_guard<std::mutex> guard(slot.lock);
-              slot.item = static_cast<int64_t>(i);
-              slot.since = Clock::now();
-            }
-            std::string answer;
-            gone = !worker.Ask(i, work.describe(i), answer);
-            bool timedOut = false;
-            {
-              std::lock_guard<std::mutex> guard(slot.lock);
-              slot.item = -1;
-              timedOut = slot.timedOut;
-            }
-            std::lock_guard<std::mutex> guard(answering);
-            if (!gone) {
-              work.collect(i, answer);
-            } else {
-              work.lost(i, timedOut ? TimedOutText(work.limit) : HowItEnded(worker.ExitCode()));
-            }
-          }
-          worker.Finish();
-          std::lock_guard<std::mutex> guard(slot.lock);
-          slot.worker = nullptr;
-        }
-      } catch (...) {
-        std::lock_guard<std::mutex> guard(answering);
-        if (!failure) failure = std::current_exception();
-      }
-      --running;
-    });
-  }
-  // The watchdog: a worker on one item for longer than the limit is ended;
-  // its thread then reads its end as any other.
-  while (running.load() > 0) {
-    Sleep(100);
-    if (work.limit.count() == 0) continue;
-    const auto now = Clock::now();
-    for (Slot& slot : slots) {
-      std::lock_guard<std::mutex> guard(slot.lock);
-      if (slot.item >= 0 && slot.worker != nullptr && !slot.timedOut &&
-          now - slot.since >= work.limit) {
-        slot.timedOut = true;
-        slot.worker->End();
-      }
-    }
-  }
+  for (Slot& slot : pool.slots) threads.emplace_back([&pool, &slot] { DriveSlot(pool, slot); });
+  Watch(pool);
   for (std::thread& thread : threads) thread.join();
   SetErrorMode(errorMode);
-  if (failure) std::rethrow_exception(failure);
+  if (pool.failure) std::rethrow_exception(pool.failure);
 }
 
 }  // namespace hvxhost
