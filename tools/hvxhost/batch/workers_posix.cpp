@@ -1,6 +1,7 @@
 #include "tools/hvxhost/batch/workers.h"
 
 #include "tools/hvxhost/output/temp_cleanup.h"
+#include "tools/hvxhost/platform/console.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -218,6 +219,18 @@ void Reap(Pool& pool, unsigned slot) {
 }
 
 }  // namespace
+
+// Not used by the workers here, which are forked: items as lines.
+void ServeWork(const std::function<std::string(const std::string&)>& run) {
+  UseBinaryStandardOutput();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::cout << line.substr(0, space) << ' ' << run(line.substr(space + 1)) << '\n' << std::flush;
+  }
+}
 
 void RunInWorkers(const ParallelWork& work) {
   const unsigned count =
