@@ -1,7 +1,6 @@
 #include "tools/hvxhost/batch/workers.h"
 
 #include <algorithm>
-#include <iostream>
 #include <thread>
 
 namespace hvxhost {

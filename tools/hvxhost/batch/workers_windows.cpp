@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iostream>
-#include <new>
 #include <cstdio>
+#include <iostream>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
