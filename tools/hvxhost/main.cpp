@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   // What every command writes is the same bytes on every system: a CSV
   // line ends in the CR LF it writes, a line of text in LF.
   UseBinaryStandardStreams();
+  BufferStandardOutput();
   try {
     return Run(CommandLineArguments(argc, argv));
   } catch (const Failure& failure) {

@@ -219,6 +219,29 @@ TEST(HostileInputs, AFileThatCrashesOrHangsThePlugInCostsOnlyItself) {
   }
 }
 
+#ifdef _WIN32
+// Where workers are programs of their own, workers whose plug-in dies as it
+// is loaded cost a file each, and the run ends instead of starting them
+// again for ever.
+TEST(HostileInputs, WorkersThatDieBeforeTheirFirstFileEndTheRun) {
+  fixtures::TempDir dir;
+  for (int i = 0; i < 3; ++i) {
+    fixtures::WriteFile(dir / ("fine-" + std::to_string(i) + ".aif"), WithFrames(1000, 2, 1000));
+  }
+  SetEnvironment("DZ_TAMPER_TARGET", DZ_PLUGIN_PATH);
+  SetEnvironment("DZ_TAMPER_CRASH_IN_WORKER", "1");
+  const hvxtest::Ran ran =
+      Bounded({"scan", "--json", "-j", "2", "--plugin", TAMPER_PLUGIN_PATH, Text(dir.path())});
+  SetEnvironment("DZ_TAMPER_CRASH_IN_WORKER", "0");
+  EXPECT_EQ(ran.status, 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(LineWith(ran.out, "fine-" + std::to_string(i)).find("the worker reading it ended"),
+              std::string::npos)
+        << ran.out;
+  }
+}
+#endif
+
 // A folder that leads back to itself is entered once, and a path longer than
 // Windows' old limit of 260 characters is walked and read like any other.
 TEST(HostileInputs, LoopsAndLongPaths) {

@@ -1,9 +1,6 @@
 #include "tools/hvxhost/batch/workers.h"
 
-#include "tools/hvxhost/platform/console.h"
-
 #include <algorithm>
-#include <iostream>
 #include <thread>
 
 namespace hvxhost {
@@ -15,17 +12,6 @@ std::string TimedOutText(std::chrono::milliseconds limit) {
   return "timed out after " +
          (count % 1000 == 0 ? std::to_string(count / 1000) + " s" : std::to_string(count) + " ms") +
          " (the worker reading it was ended)";
-}
-
-void ServeWork(const std::function<std::string(const std::string&)>& run) {
-  UseBinaryStandardOutput();
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t space = line.find(' ');
-    if (space == std::string::npos) continue;
-    std::cout << line.substr(0, space) << ' ' << run(line.substr(space + 1)) << '\n' << std::flush;
-  }
 }
 
 void RunInProcess(const ParallelWork& work) {

@@ -9,8 +9,9 @@
 // it ends. For one worker the items are done one after another in the
 // calling process when there is no limit.
 // Where processes cannot be forked (Windows), a worker is this program
-// started again with `workerArguments`; it is sent each item as the line
-// `describe(i)` and answers it in ServeWork.
+// started again with `workerArguments`: every item's line `describe(i)` is
+// put in memory shared with the workers, from which each takes the next
+// item, as a forked worker does, and answers it in ServeWork.
 #pragma once
 
 #include <chrono>
@@ -32,8 +33,10 @@ struct ParallelWork {
   std::function<std::string(size_t)> describe;  // no newline in the line
 };
 
-// A worker's side, where workers are programs: each line of standard input
-// is an item, answered on standard output, until standard input ends.
+// A worker's side, where workers are programs: it is told on standard input
+// where the shared items are, and answers each item it takes on standard
+// output, until none is left. (Elsewhere each line of standard input is an
+// item.)
 void ServeWork(const std::function<std::string(const std::string&)>& run);
 
 // "timed out after 60 s": why an item that took too long was lost.

@@ -1,6 +1,7 @@
 #include "tools/hvxhost/batch/workers.h"
 
 #include "tools/hvxhost/output/temp_cleanup.h"
+#include "tools/hvxhost/platform/console.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -121,7 +122,115 @@ std::string HowItEnded(int status) {
   return "the worker reading it stopped with status " + std::to_string(WEXITSTATUS(status));
 }
 
+// The calling process's side: its workers, each read until it has gone, and
+// which items have been answered.
+struct Pool {
+  Pool(const ParallelWork& work_, unsigned count)
+      : work(work_), shared(count), workers(count), collected(work_.count) {}
+
+  const ParallelWork& work;
+  SharedCounters shared;
+  const pid_t parent = ::getpid();
+  std::vector<Worker> workers;
+  std::vector<bool> collected;
+  unsigned running = 0;
+};
+
+void Start(Pool& pool, unsigned slot) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("cannot start a worker: no pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    throw std::runtime_error("cannot start a worker: fork failed");
+  }
+  if (pid == 0) {
+    EndWithParent(pool.parent);
+    ::close(fds[0]);
+    for (const Worker& other : pool.workers) {
+      if (other.fd >= 0) ::close(other.fd);
+    }
+    WorkerLoop(pool.work, pool.shared, slot, fds[1]);
+  }
+  ::close(fds[1]);
+  RegisterWorker(pid);
+  pool.workers[slot] = Worker{};
+  pool.workers[slot].pid = pid;
+  pool.workers[slot].fd = fds[0];
+  ++pool.running;
+}
+
+// A worker on one item for longer than the limit is ended; its end is then
+// read as any other.
+void EndOverdue(Pool& pool) {
+  if (pool.work.limit.count() == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  for (unsigned slot = 0; slot < pool.workers.size(); ++slot) {
+    Worker& worker = pool.workers[slot];
+    if (worker.fd < 0 || worker.timedOut) continue;
+    const int64_t item = pool.shared.current(slot).load();
+    if (item != worker.item) {
+      worker.item = item;
+      worker.since = now;
+    } else if (item >= 0 && now - worker.since >= pool.work.limit) {
+      ::kill(worker.pid, SIGKILL);
+      worker.timedOut = true;
+    }
+  }
+}
+
+// What a worker has sent, each whole line collected; false when it has gone.
+bool TakeAnswers(Pool& pool, Worker& worker) {
+  char buffer[65536];
+  const ssize_t n = ::read(worker.fd, buffer, sizeof buffer);
+  if (n < 0 && errno == EINTR) return true;
+  if (n <= 0) return false;
+  worker.pending.append(buffer, static_cast<size_t>(n));
+  size_t from = 0;
+  for (size_t end; (end = worker.pending.find('\n', from)) != std::string::npos; from = end + 1) {
+    const size_t space = worker.pending.find(' ', from);
+    const size_t index = std::stoull(worker.pending.substr(from, space - from));
+    pool.collected[index] = true;
+    pool.work.collect(index, worker.pending.substr(space + 1, end - space - 1));
+  }
+  worker.pending.erase(0, from);
+  return true;
+}
+
+// A worker has gone: the item it was on, if any, is lost, and a new worker
+// goes on with the rest.
+void Reap(Pool& pool, unsigned slot) {
+  Worker& worker = pool.workers[slot];
+  ::close(worker.fd);
+  worker.fd = -1;
+  int status = 0;
+  while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  UnregisterWorker(worker.pid);
+  --pool.running;
+  const int64_t current = pool.shared.current(slot).exchange(-1);
+  if (current < 0) return;
+  if (!pool.collected[static_cast<size_t>(current)]) {
+    pool.work.lost(static_cast<size_t>(current),
+                   worker.timedOut ? TimedOutText(pool.work.limit) : HowItEnded(status));
+  }
+  if (static_cast<size_t>(pool.shared.next().load()) < pool.work.count) Start(pool, slot);
+}
+
 }  // namespace
+
+// Not used by the workers here, which are forked: items as lines.
+void ServeWork(const std::function<std::string(const std::string&)>& run) {
+  UseBinaryStandardOutput();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) continue;
+    std::cout << line.substr(0, space) << ' ' << run(line.substr(space + 1)) << '\n' << std::flush;
+  }
+}
 
 void RunInWorkers(const ParallelWork& work) {
   const unsigned count =
@@ -129,107 +238,31 @@ void RunInWorkers(const ParallelWork& work) {
   // Only a worker process can be ended when its time is up.
   if (work.count == 0 || (count <= 1 && work.limit.count() == 0)) return RunInProcess(work);
 
-  SharedCounters shared(count);
-  const pid_t parent = ::getpid();
-  std::vector<Worker> workers(count);
-  std::vector<bool> collected(work.count);
+  Pool pool(work, count);
   // Nothing buffered is written twice by a child.
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
+  for (unsigned slot = 0; slot < count; ++slot) Start(pool, slot);
 
-  const auto start = [&](unsigned slot) {
-    int fds[2];
-    if (::pipe(fds) != 0) throw std::runtime_error("cannot start a worker: no pipe");
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-      ::close(fds[0]);
-      ::close(fds[1]);
-      throw std::runtime_error("cannot start a worker: fork failed");
-    }
-    if (pid == 0) {
-      EndWithParent(parent);
-      ::close(fds[0]);
-      for (const Worker& other : workers) {
-        if (other.fd >= 0) ::close(other.fd);
-      }
-      WorkerLoop(work, shared, slot, fds[1]);
-    }
-    ::close(fds[1]);
-    RegisterWorker(pid);
-    workers[slot] = Worker{};
-    workers[slot].pid = pid;
-    workers[slot].fd = fds[0];
-  };
-  for (unsigned slot = 0; slot < count; ++slot) start(slot);
-
-  unsigned running = count;
   std::vector<pollfd> polls;
   std::vector<unsigned> slots;
-  char buffer[65536];
-  while (running > 0) {
+  while (pool.running > 0) {
     polls.clear();
     slots.clear();
     for (unsigned slot = 0; slot < count; ++slot) {
-      if (workers[slot].fd < 0) continue;
-      polls.push_back({workers[slot].fd, POLLIN, 0});
+      if (pool.workers[slot].fd < 0) continue;
+      polls.push_back({pool.workers[slot].fd, POLLIN, 0});
       slots.push_back(slot);
     }
     if (::poll(polls.data(), polls.size(), PollTimeout(work)) < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("cannot wait for the workers");
     }
-    // A worker on one item for longer than the limit is ended; its end is
-    // then read as any other.
-    const auto now = std::chrono::steady_clock::now();
-    for (unsigned slot = 0; slot < count && work.limit.count() > 0; ++slot) {
-      Worker& worker = workers[slot];
-      if (worker.fd < 0 || worker.timedOut) continue;
-      const int64_t item = shared.current(slot).load();
-      if (item != worker.item) {
-        worker.item = item;
-        worker.since = now;
-      } else if (item >= 0 && now - worker.since >= work.limit) {
-        ::kill(worker.pid, SIGKILL);
-        worker.timedOut = true;
-      }
-    }
+    EndOverdue(pool);
     for (size_t p = 0; p < polls.size(); ++p) {
-      if (polls[p].revents == 0) continue;
-      Worker& worker = workers[slots[p]];
-      const ssize_t n = ::read(worker.fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n > 0) {
-        worker.pending.append(buffer, static_cast<size_t>(n));
-        size_t from = 0;
-        for (size_t end; (end = worker.pending.find('\n', from)) != std::string::npos;
-             from = end + 1) {
-          const size_t space = worker.pending.find(' ', from);
-          const size_t index = std::stoull(worker.pending.substr(from, space - from));
-          collected[index] = true;
-          work.collect(index, worker.pending.substr(space + 1, end - space - 1));
-        }
-        worker.pending.erase(0, from);
-        continue;
-      }
-      // The worker has gone: the item it was on, if any, is lost.
-      ::close(worker.fd);
-      worker.fd = -1;
-      int status = 0;
-      while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      UnregisterWorker(worker.pid);
-      --running;
-      const int64_t current = shared.current(slots[p]).exchange(-1);
-      if (current >= 0) {
-        if (!collected[static_cast<size_t>(current)]) {
-          work.lost(static_cast<size_t>(current),
-                    worker.timedOut ? TimedOutText(work.limit) : HowItEnded(status));
-        }
-        if (static_cast<size_t>(shared.next().load()) < work.count) {
-          start(slots[p]);
-          ++running;
-        }
+      if (polls[p].revents != 0 && !TakeAnswers(pool, pool.workers[slots[p]])) {
+        Reap(pool, slots[p]);
       }
     }
   }

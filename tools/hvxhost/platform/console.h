@@ -14,5 +14,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 void UseBinaryStandardOutput();
 // Standard output and standard error both, for the whole run.
 void UseBinaryStandardStreams();
+// Standard output, where it is no console, written in blocks as the C library
+// does elsewhere; Windows' writes each piece at once, a system call each.
+// Before anything is written.
+void BufferStandardOutput();
 
 }  // namespace hvxhost

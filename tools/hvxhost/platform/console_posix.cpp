@@ -8,5 +8,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void UseBinaryStandardOutput() {}
 void UseBinaryStandardStreams() {}
+void BufferStandardOutput() {}
 
 }  // namespace hvxhost

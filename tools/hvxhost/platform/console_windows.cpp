@@ -36,4 +36,11 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+void BufferStandardOutput() {
+  // A console shows each line as it comes, as a terminal does elsewhere.
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+}
+
 }  // namespace hvxhost
