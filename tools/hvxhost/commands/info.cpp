@@ -72,13 +72,21 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   report.header = survey.header;
   // The verdict's session is read on for the levels where it read well.
   std::unique_ptr<ImportedFile> session;
-  report.judgement = Judge(report.header, report.header.opened ? ReadAsHost(plugin, path, session)
-                                                               : HostReading{});
+  const HostReading reading =
+      report.header.opened ? ReadAsHost(plugin, path, session) : HostReading{};
+  report.judgement = Judge(report.header, reading);
   if (report.header.opened) {
     report.fileSize = survey.fileSize;
     report.headerWarnings = survey.bytes.warnings;
     report.metadata = survey.metadata;
     if (report.metadata.id3) report.id3 = ReadId3Text(path);
+  }
+  // A file the plug-in refused as it was opened is told as it answered, not
+  // opened again.
+  if (!reading.opened && reading.result) {
+    report.result = reading.result;
+    report.error = Printable(Explained(Failure(reading.said), report.header).what());
+    return report;
   }
   try {
     try {

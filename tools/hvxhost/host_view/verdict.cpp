@@ -58,7 +58,8 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
   } catch (const CallFailure& failure) {
     reading.result = failure.result;
     reading.selector = SelectorName(failure.selector);
-    reading.failure = WithoutPath(failure.what(), PathText(path));
+    reading.said = failure.what();
+    reading.failure = WithoutPath(reading.said, PathText(path));
   } catch (const Failure& failure) {
     reading.failure = WithoutPath(failure.what(), PathText(path));
   }

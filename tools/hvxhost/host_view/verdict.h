@@ -34,6 +34,7 @@ struct HostReading {
   std::optional<int32_t> result;  // the plug-in's answer to the call that failed
   std::string selector;           // that call
   std::string failure;            // what failed, without the file's name; empty if nothing
+  std::string said;               // the same as the call said it, with the file's name
 };
 
 // OpenFile, GetFileInfo, then ImportAudio of the first frames and of the last
