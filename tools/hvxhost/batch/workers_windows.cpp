@@ -340,9 +340,18 @@ void Watch(Pool& pool) {
   }
 }
 
+// A worker that crashes ends at once with its exception's code, which the
+// parent tells as such; Wine would otherwise start its debugger on it
+// whatever the error mode, and the file would wait out its time limit.
+LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* pointers) {
+  TerminateProcess(GetCurrentProcess(), pointers->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
 }  // namespace
 
 void ServeWork(const std::function<std::string(const std::string&)>& run) {
+  SetUnhandledExceptionFilter(EndAtOnce);
   UseBinaryStandardOutput();
   uintptr_t handle = 0;
   unsigned slot = 0;
