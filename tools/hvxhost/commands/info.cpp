@@ -70,7 +70,7 @@ FileReport Examine(const Plugin& plugin, const std::string& argument, const Info
   const std::filesystem::path path = PathFromArgument(argument);
   const FileSurvey survey = SurveyFile(path);
   report.header = survey.header;
-  // The verdict's session is read on for the levels where it read well.
+  // The verdict's session is read on for the levels where it opened.
   std::unique_ptr<ImportedFile> session;
   const HostReading reading =
       report.header.opened ? ReadAsHost(plugin, path, session) : HostReading{};

@@ -38,8 +38,9 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) 
 HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
                        std::unique_ptr<ImportedFile>& session) {
   HostReading reading;
+  std::unique_ptr<ImportedFile> opened;
   try {
-    auto opened = std::make_unique<ImportedFile>(plugin, path);
+    opened = std::make_unique<ImportedFile>(plugin, path);
     ImportedFile& file = *opened;
     try {
       reading.info = file.GetFileInfo();
@@ -60,6 +61,9 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
     reading.selector = SelectorName(failure.selector);
     reading.said = failure.what();
     reading.failure = WithoutPath(reading.said, PathText(path));
+    // An import that failed leaves the session as it was: each request is
+    // answered by its own position, so a truncated file is read on in it.
+    if (reading.opened) session = std::move(opened);
   } catch (const Failure& failure) {
     reading.failure = WithoutPath(failure.what(), PathText(path));
   }

@@ -40,8 +40,8 @@ struct HostReading {
 // OpenFile, GetFileInfo, then ImportAudio of the first frames and of the last
 // one. Never throws for the file's sake: what fails is in the answer.
 HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path);
-// The same, handing out the session where every call succeeded, so that a
-// command that reads on opens the file no second time.
+// The same, handing out the session where OpenFile and GetFileInfo
+// succeeded, so that a command that reads on opens the file no second time.
 HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
                        std::unique_ptr<ImportedFile>& session);
 
