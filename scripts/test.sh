@@ -95,7 +95,7 @@ windows_stage() {
     return 1
   fi
   if x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
-      grep -viE '^(kernel32|msvcrt|shell32|ole32|gdiplus|hostsim)\.dll$'; then
+      grep -viE '^(kernel32|msvcrt|hostsim)\.dll$'; then
     echo "hvxhost.exe in the package needs the DLLs above" >&2
     return 1
   fi

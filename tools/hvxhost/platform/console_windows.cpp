@@ -1,27 +1,26 @@
 #include "tools/hvxhost/platform/console.h"
+#include "tools/hvxhost/platform/command_line.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 
 namespace hvxhost {
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // Split here rather than by the shell's CommandLineToArgvW: loading its DLL
+  // is a start cost every command paid.
   std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string arg(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), bytes, nullptr, nullptr);
-    arg.resize(arg.size() - 1);  // the NUL
+  for (const std::wstring& wide : SplitCommandLine(GetCommandLineW())) {
+    const int length = static_cast<int>(wide.size());
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, arg.data(), bytes, nullptr, nullptr);
     args.push_back(std::move(arg));
   }
-  LocalFree(wide);
   return args;
 }
 
