@@ -7,6 +7,7 @@
 #include "tools/hvxhost/output/temporary_name.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -107,8 +108,13 @@ TEST(MendSafety, NothingInOutdirIsWrittenOverOrReadUnlessForced) {
                                       "--force replaces it"))
         << run.out;
     EXPECT_FALSE(Contains(run.out, (out / "old").string())) << run.out;
-    EXPECT_TRUE(Contains(run.out, dryRun ? "2 files: 0 to mend, 1 need nothing"
-                                         : "2 files: 0 mended, 0 need nothing, 2 cannot"))
+    // Each could be mended or needs nothing: what stands in its place is
+    // counted apart from what cannot be mended.
+    EXPECT_TRUE(Contains(run.out, dryRun ? "2 files: 0 to mend, 1 need nothing, 0 cannot be "
+                                           "mended, 1 not written (its place is taken), 0 failed\n"
+                                         : "2 files: 0 mended, 0 need nothing, 0 cannot be "
+                                           "mended, 2 not written (their place is taken), 0 "
+                                           "failed\n"))
         << run.out;
   }
   EXPECT_EQ(fixtures::ReadFile(out / "a.aifc"), (Bytes{'m', 'i', 'n', 'e'}));
@@ -137,9 +143,16 @@ TEST(MendSafety, ASourceIsReplacedOnlyInPlace) {
     std::vector<std::string> args;
     int status;
     const char* says;
+    const char* summary = nullptr;  // the files whose copy's place is taken, counted apart
   };
   const char* kFolder = "is the folder";
   const char* kItself = "which is the file itself; only --in-place replaces a source";
+  const char* kOneTaken =
+      "1 file: 0 mended, 0 need nothing, 0 cannot be mended, 1 not written (its place is "
+      "taken), 0 failed\n";
+  const char* kOneOfTwoTaken =
+      "2 files: 1 to mend, 0 need nothing, 0 cannot be mended, 1 not written (its place is "
+      "taken), 0 failed\n";
   // Another name (a hard link) of a file in S, in a folder the run mends.
   fs::create_directories(dir / "lib2");
   fs::create_hard_link(lib / "a.aifc", dir / "lib2" / "x.aifc");
@@ -151,11 +164,19 @@ TEST(MendSafety, ASourceIsReplacedOnlyInPlace) {
       {{"./S/", "-o", "S"}, 2, kFolder},
       {{"S", "-o", "link"}, 2, kFolder},
       // A file named goes to OUTDIR itself: there, it is its own source.
-      {{"S/a.aifc", "-o", "./S"}, 1, kItself},
-      {{"link/a.aifc", "-o", "S"}, 1, kItself},
+      {{"S/a.aifc", "-o", "./S"}, 1, kItself, kOneTaken},
+      {{"link/a.aifc", "-o", "S"}, 1, kItself, kOneTaken},
       {{"link", "-o", "S"}, 2, kFolder},
       // A copy that would go onto another file the run mends.
-      {{"--dry-run", "other", "lib2", "-o", "S"}, 1, "which is a file this run mends"},
+      {{"--dry-run", "other", "lib2", "-o", "S"},
+       1,
+       "which is a file this run mends",
+       kOneOfTwoTaken},
+      // Two copies to one place.
+      {{"--dry-run", "other/a.aifc", "link/a.aifc", "-o", "out"},
+       1,
+       "its copy would go where the copy of other/a.aifc goes",
+       kOneOfTwoTaken},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"mend", "--force"};
@@ -165,6 +186,14 @@ TEST(MendSafety, ASourceIsReplacedOnlyInPlace) {
     for (const std::string& arg : c.args) shown += arg + " ";
     EXPECT_EQ(run.status, c.status) << shown << "\n" << run.out << run.err;
     EXPECT_TRUE(Contains(run.out + run.err, c.says)) << shown << "\n" << run.out << run.err;
+    if (c.summary != nullptr) {
+      EXPECT_TRUE(Contains(run.out, c.summary)) << shown << "\n" << run.out;
+      // JSON's byVerdict counts them under "cannot", as their records say.
+      args.push_back("--json");
+      const auto summary = nlohmann::json::parse(Hvxhost(args, cd).out).at("summary");
+      EXPECT_EQ(summary.at("byVerdict").at("cannot"), 1) << shown << summary.dump();
+      EXPECT_EQ(summary.at("placeTaken"), 1) << shown << summary.dump();
+    }
     EXPECT_EQ(fixtures::ReadFile(lib / "a.aifc"), original) << shown;
     EXPECT_EQ(hvxtest::Listing(lib), (std::vector<std::string>{"a.aifc"})) << shown;
   }

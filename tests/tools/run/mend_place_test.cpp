@@ -80,7 +80,10 @@ TEST(MendPlace, CopiesWhoseNamesDifferInCaseAreOnePlaceWhereTheFileSystemFoldsCa
                            (dir / "b" / "kick.aifc").string(), "-o", (dir / "out").string()});
   if (hvxhost::FoldsCase(dir / "out")) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "2 files: 1 mended, 0 need nothing, 1 cannot")) << run.out;
+    EXPECT_TRUE(Contains(run.out,
+                         "2 files: 1 mended, 0 need nothing, 0 cannot be mended, 1 not written "
+                         "(its place is taken), 0 failed\n"))
+        << run.out;
     EXPECT_TRUE(Contains(run.out, "the file system takes the two names for one")) << run.out;
     // The copy kept is the first source's.
     const Bytes kept = fixtures::ReadFile(dir / "out" / "Kick.aifc");

@@ -3,6 +3,7 @@
 #include "tools/hvxhost/commands/command.h"
 #include "tools/hvxhost/fields/json_frame.h"
 #include "tools/hvxhost/mend/mend_file.h"
+#include "tools/hvxhost/mend/mend_record.h"
 #include "tools/hvxhost/output/progress.h"
 #include "tools/hvxhost/output/temporary_name.h"
 #include "tools/hvxhost/platform/file_identity.h"
@@ -49,7 +50,7 @@ constexpr const char* kUsage =
     "was read; it keeps its owner, permissions, extended attributes and ACLs; a\n"
     "file with other names (hard links) is left unless --force.\n"
     "Exit status: 0 when every file is mended or needs nothing, 1 when any cannot\n"
-    "be mended, 2 bad usage.\n"
+    "be mended, is not written because its place is taken, or failed, 2 bad usage.\n"
     "  -o, --output OUTDIR  the folder the copies go to\n"
     "  --in-place           replace each file with its checked copy\n"
     "  --dry-run            say what would be done; write nothing\n"
@@ -71,6 +72,7 @@ struct Job {
   fs::path source;
   fs::path destination;
   std::string problem;  // from the walk, or a clash of destinations
+  bool clash = false;   // the problem: another copy goes to the same place
 };
 
 // Every file to mend and where its copy goes. OUTDIR is never walked as a
@@ -103,6 +105,7 @@ std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::opti
         job.problem =
             "its copy would go where the copy of " + ShowPath(at->second) + " goes" +
             (folds && key != normal ? " (the file system takes the two names for one)" : "");
+        job.clash = true;
       }
       jobs.push_back(std::move(job));
     }
@@ -128,43 +131,6 @@ std::string LinkUnchanged(const Job& job, const DestinationRules& rules, bool& r
   return error ? ShowPath(job.destination) + ": cannot link: " + error.message() : "";
 }
 
-void PrintRecord(std::ostream& out, const MendRecord& record, bool dryRun) {
-  const std::string verdict =
-      dryRun && record.verdict == MendVerdict::Mended ? "to mend" : MendVerdictName(record.verdict);
-  out << verdict << std::string(8 - verdict.size(), ' ') << ShowPathText(record.path);
-  if (record.verdict == MendVerdict::Mended) {
-    out << " -> " << ShowPathText(record.output) << "\n";
-    for (const MendStep& step : record.steps) out << "        " << Printable(step.detail) << "\n";
-    if (Verbose()) out << "        " << record.reason << "\n";
-  } else {
-    out << (record.reason.empty() ? "" : ": " + record.reason) << "\n";
-    if (record.verdict == MendVerdict::Cannot || record.verdict == MendVerdict::Failed) {
-      for (const std::string& warning : record.warnings) {
-        out << "        warning: " << warning << "\n";
-      }
-    }
-  }
-}
-
-struct MendSummary {
-  uint64_t files = 0;
-  uint64_t byVerdict[4] = {};
-  std::map<std::string, uint64_t> byMend;
-};
-
-MendSummary Summarize(const std::vector<MendRecord>& records) {
-  MendSummary summary;
-  for (const MendRecord& record : records) {
-    ++summary.files;
-    ++summary.byVerdict[static_cast<int>(record.verdict)];
-    if (record.verdict != MendVerdict::Mended) continue;
-    std::set<std::string> kinds;
-    for (const MendStep& step : record.steps) kinds.insert(step.kind);
-    for (const std::string& kind : kinds) ++summary.byMend[kind];
-  }
-  return summary;
-}
-
 // Every job mended by the workers, with the progress line; with `link`, a
 // file that needs nothing is linked into the output folder.
 std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Job>& work,
@@ -182,6 +148,7 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
       record.path = PathText(job.source);
       record.verdict = MendVerdict::Cannot;
       record.reason = job.problem;
+      record.placeTaken = job.clash;
     } else {
       record = MendFile(plugin, job.source, job.destination, options);
       if (link && record.verdict == MendVerdict::Clean) {
@@ -190,6 +157,7 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
             !failed.empty()) {
           record.verdict = refused ? MendVerdict::Cannot : MendVerdict::Failed;
           record.reason = failed;
+          record.placeTaken = refused;
         } else {
           record.output = PathText(job.destination);
         }
@@ -220,37 +188,21 @@ std::vector<MendRecord> MendInWorkers(const Plugin& plugin, const std::vector<Jo
 
 // The records, as JSON or as text with the summary.
 void PrintMend(std::ostream& out, const Plugin& plugin, const std::vector<MendRecord>& records,
-               const MendSummary& summary, const WalkCounts& walk, bool dryRun, bool json) {
+               const MendSummary& summary, const WalkCounts& walk, bool json) {
   if (json) {
-    nlohmann::ordered_json byVerdict;
-    for (int v = 0; v < 4; ++v) {
-      byVerdict[MendVerdictName(static_cast<MendVerdict>(v))] = summary.byVerdict[v];
-    }
-    nlohmann::ordered_json document;
-    document["files"] = summary.files;
-    document["byVerdict"] = byVerdict;
-    document["byMend"] = summary.byMend;
-    document["dryRun"] = dryRun;
     WriteJsonDocument(
-        out, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); }, document);
-  } else {
-    for (const MendRecord& record : records) {
-      const bool wrong =
-          record.verdict == MendVerdict::Cannot || record.verdict == MendVerdict::Failed;
-      if (wrong || (!Quiet() && (record.verdict != MendVerdict::Clean || Verbose())))
-        PrintRecord(out, record, dryRun);
-    }
-    PrintLeftovers(out, walk);
-    const auto count = [&](MendVerdict v) { return summary.byVerdict[static_cast<int>(v)]; };
-    out << (records.empty() ? "" : "\n") << summary.files
-        << (summary.files == 1 ? " file: " : " files: ") << count(MendVerdict::Mended)
-        << (dryRun ? " to mend, " : " mended, ") << count(MendVerdict::Clean) << " need nothing, "
-        << count(MendVerdict::Cannot) << " cannot be mended, " << count(MendVerdict::Failed)
-        << " failed" << (count(MendVerdict::Failed) > 0 ? " (nothing kept of those)\n" : "\n");
-    for (const auto& [kind, files] : summary.byMend) {
-      out << "  " << files << (files == 1 ? " file:  " : " files: ") << kind << "\n";
-    }
+        out, plugin.path(), records.size(), [&](size_t i) { return ToJson(records[i]); },
+        ToJson(summary));
+    return;
   }
+  for (const MendRecord& record : records) {
+    const bool wrong =
+        record.verdict == MendVerdict::Cannot || record.verdict == MendVerdict::Failed;
+    if (wrong || (!Quiet() && (record.verdict != MendVerdict::Clean || Verbose())))
+      WriteText(out, record, summary.dryRun, Verbose());
+  }
+  PrintLeftovers(out, walk);
+  WriteText(out, summary);
 }
 
 }  // namespace
@@ -295,8 +247,8 @@ int RunMend(Arguments args) {
   const Plugin plugin(PluginPath(*parsed));
   const std::vector<MendRecord> records = MendInWorkers(plugin, work, options, link, jobs);
 
-  const MendSummary summary = Summarize(records);
-  PrintMend(std::cout, plugin, records, summary, walk, options.dryRun, parsed->Has("json"));
+  const MendSummary summary = Summarize(records, options.dryRun);
+  PrintMend(std::cout, plugin, records, summary, walk, parsed->Has("json"));
   std::cout.flush();
   const bool allWell = summary.byVerdict[static_cast<int>(MendVerdict::Cannot)] == 0 &&
                        summary.byVerdict[static_cast<int>(MendVerdict::Failed)] == 0;

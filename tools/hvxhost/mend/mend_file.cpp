@@ -119,6 +119,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
         !refused.empty()) {
       record.verdict = MendVerdict::Cannot;
       record.reason = refused;
+      record.placeTaken = true;
       return record;
     }
     if (options.dryRun) {
