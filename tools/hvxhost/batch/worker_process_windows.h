@@ -1,0 +1,209 @@
+// The worker processes of a Windows run: the job that ends them with the
+// calling process, the memory of items they share with it, and one worker
+// with its pipes. Used by workers_windows.cpp alone.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hvxhost::worker_process {
+
+inline std::wstring Wide(const std::string& utf8) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// One argument as CommandLineToArgvW splits it back.
+inline std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// A job that ends every process in it when its last handle closes: the
+// workers end with the calling process, however it ends.
+class Job {
+ public:
+  Job() : handle_(CreateJobObjectW(nullptr, nullptr)) {
+    if (handle_ == nullptr) throw std::runtime_error("cannot start the workers: no job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(handle_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  }
+  ~Job() { CloseHandle(handle_); }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+using Counter = std::atomic<int64_t>;
+static_assert(Counter::is_always_lock_free,
+              "counters shared between processes must not need a lock");
+
+// Memory that the calling process shares with its workers, so that taking an
+// item costs no message: the number of items and of slots, the next item to
+// take, for each slot the item its worker is on (-1 between items), then
+// where each item's line begins and the lines themselves.
+class SharedItems {
+ public:
+  SharedItems(const ParallelWork& work, unsigned slots) {
+    std::string lines;
+    std::vector<int64_t> starts;
+    for (size_t i = 0; i < work.count; ++i) {
+      starts.push_back(static_cast<int64_t>(lines.size()));
+      lines += work.describe(i);
+    }
+    starts.push_back(static_cast<int64_t>(lines.size()));
+    const size_t words = 3 + size_t{slots} + starts.size();
+    const uint64_t size = words * sizeof(int64_t) + lines.size();
+    // Inherited by the workers, which are told its value.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE,
+                                 static_cast<DWORD>(size >> 32), static_cast<DWORD>(size), nullptr);
+    if (handle_ == nullptr) throw std::runtime_error("cannot share memory with the workers");
+    Map(handle_);
+    words_[0] = static_cast<int64_t>(work.count);
+    words_[1] = slots;
+    new (&words_[2]) Counter(0);
+    for (unsigned s = 0; s < slots; ++s) new (&words_[3 + s]) Counter(-1);
+    std::copy(starts.begin(), starts.end(), words_ + 3 + slots);
+    std::copy(lines.begin(), lines.end(), reinterpret_cast<char*>(words_ + words));
+  }
+  // A worker's view, from the handle's value it was told.
+  explicit SharedItems(uintptr_t handle) : handle_(reinterpret_cast<HANDLE>(handle)) {
+    Map(handle_);
+  }
+  ~SharedItems() {
+    if (words_ != nullptr) UnmapViewOfFile(words_);
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  SharedItems(const SharedItems&) = delete;
+  SharedItems& operator=(const SharedItems&) = delete;
+
+  uintptr_t handle() const { return reinterpret_cast<uintptr_t>(handle_); }
+  size_t count() const { return static_cast<size_t>(words_[0]); }
+  unsigned slots() const { return static_cast<unsigned>(words_[1]); }
+  Counter& next() { return *reinterpret_cast<Counter*>(&words_[2]); }
+  Counter& current(unsigned slot) { return *reinterpret_cast<Counter*>(&words_[3 + slot]); }
+  std::string line(size_t i) const {
+    const int64_t* starts = words_ + 3 + slots();
+    const char* lines = reinterpret_cast<const char*>(starts + count() + 1);
+    return std::string(lines + starts[i], static_cast<size_t>(starts[i + 1] - starts[i]));
+  }
+
+ private:
+  void Map(HANDLE handle) {
+    words_ = static_cast<int64_t*>(MapViewOfFile(handle, FILE_MAP_WRITE, 0, 0, 0));
+    if (words_ == nullptr) throw std::runtime_error("cannot share memory with the workers");
+  }
+
+  HANDLE handle_ = nullptr;
+  int64_t* words_ = nullptr;
+};
+
+// A worker process and its pipes: it is told on its standard input where the
+// shared items are and which slot it is, and its answers come out of its
+// standard output.
+class Worker {
+ public:
+  Worker(const std::wstring& commandLine, const Job& job, const SharedItems& items, unsigned slot) {
+    // A process started inherits every inheritable handle there is: one
+    // worker at a time is started, so that none holds another's pipe ends
+    // and keeps that pipe open after its worker died.
+    static std::mutex starting;
+    const std::lock_guard<std::mutex> guard(starting);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr, childOut = nullptr, in = nullptr;
+    if (!CreatePipe(&childIn, &in, &inherit, 0) || !CreatePipe(&out_, &childOut, &inherit, 0)) {
+      throw std::runtime_error("cannot start a worker: no pipe");
+    }
+    SetHandleInformation(in, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring line = commandLine;
+    // Suspended until it is in the job, so that it never runs outside it.
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
+    CloseHandle(childIn);
+    CloseHandle(childOut);
+    if (!started) {
+      CloseHandle(in);
+      throw std::runtime_error("cannot start a worker");
+    }
+    AssignProcessToJobObject(job.handle(), process.hProcess);
+    ResumeThread(process.hThread);
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    const std::string told = std::to_string(items.handle()) + " " + std::to_string(slot) + "\n";
+    DWORD written = 0;
+    WriteFile(in, told.data(), static_cast<DWORD>(told.size()), &written, nullptr);
+    CloseHandle(in);
+  }
+  ~Worker() {
+    CloseHandle(out_);
+    CloseHandle(process_);
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  // The whole lines it has sent since last asked, each "INDEX ANSWER"; false
+  // when it has gone.
+  bool Read(std::vector<std::string>& lines) {
+    lines.clear();
+    char buffer[65536];
+    DWORD got = 0;
+    if (!ReadFile(out_, buffer, sizeof buffer, &got, nullptr) || got == 0) return false;
+    pending_.append(buffer, got);
+    size_t from = 0;
+    for (size_t end; (end = pending_.find('\n', from)) != std::string::npos; from = end + 1) {
+      lines.push_back(pending_.substr(from, end - from));
+      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    }
+    pending_.erase(0, from);
+    return true;
+  }
+  void End() { TerminateProcess(process_, 1); }
+  DWORD ExitCode() {
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    return code;
+  }
+
+ private:
+  HANDLE out_ = nullptr;
+  HANDLE process_ = nullptr;
+  std::string pending_;
+};
+
+}  // namespace hvxhost::worker_process
