@@ -157,6 +157,53 @@ std::vector<bool> ShownVerdicts(const std::optional<std::string>& text) {
   }
 }
 
+// A folder or file named twice, by any path, is scanned once.
+std::vector<std::filesystem::path> NamedOnce(const std::vector<std::string>& arguments) {
+  std::vector<std::filesystem::path> roots;
+  std::set<FileIdentity> named;
+  for (const std::string& argument : arguments) {
+    std::filesystem::path root = PathFromArgument(argument);
+    const auto identity = IdentityOf(root);
+    if (!identity || named.insert(*identity).second) roots.push_back(std::move(root));
+  }
+  return roots;
+}
+
+// The page, where one is asked for, then the records of the verdicts shown
+// as JSON, CSV or the table.
+void WriteScan(std::ostream& out, const Plugin& plugin, const std::vector<ScanRecord>& records,
+               const std::vector<nlohmann::ordered_json>& details, const ScanSummary& summary,
+               std::optional<OutputFile>& pageFile, const std::vector<bool>& shownVerdicts,
+               const ParsedArguments& parsed, bool verify) {
+  const auto fileJson = [&](size_t i) {
+    nlohmann::ordered_json json = ToJson(records[i]);
+    if (!details.empty() && details[i].is_object()) json.update(details[i]);
+    return json;
+  };
+  if (pageFile) {
+    nlohmann::ordered_json document = {{"plugin", PluginName(plugin.path())},
+                                       {"files", nlohmann::json::array()}};
+    for (size_t i = 0; i < records.size(); ++i) document["files"].push_back(fileJson(i));
+    document["summary"] = SummaryJson(summary);
+    WritePage(pageFile->Stream(), document);
+    pageFile->Commit();
+  }
+  // --only lists fewer files; the summary counts them all.
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (shownVerdicts[static_cast<int>(records[i].verdict)]) shown.push_back(i);
+  }
+  if (parsed.Has("json")) {
+    WriteJsonDocument(
+        out, plugin.path(), shown.size(), [&](size_t i) { return fileJson(shown[i]); },
+        SummaryJson(summary));
+  } else if (parsed.Has("csv")) {
+    PrintScanCsv(out, records, shown);
+  } else {
+    PrintScanTable(out, records, shown, summary, verify);
+  }
+}
+
 }  // namespace
 
 int RunScan(Arguments args) {
@@ -209,16 +256,8 @@ int RunScan(Arguments args) {
     return kSuccess;
   }
 
-  // A folder or file named twice, by any path, is scanned once.
-  std::vector<std::filesystem::path> roots;
-  std::set<FileIdentity> named;
-  for (const std::string& argument : parsed->positional) {
-    std::filesystem::path root = PathFromArgument(argument);
-    const auto identity = IdentityOf(root);
-    if (!identity || named.insert(*identity).second) roots.push_back(std::move(root));
-  }
   WalkCounts walk;
-  const std::vector<ScanEntry> entries = CollectScanEntries(roots, walk);
+  const std::vector<ScanEntry> entries = CollectScanEntries(NamedOnce(parsed->positional), walk);
 
   // The page's destination is checked before the scan, not after it.
   std::optional<OutputFile> pageFile;
@@ -233,33 +272,8 @@ int RunScan(Arguments args) {
       ScanInWorkers(plugin, entries, options, jobs, timeout, details, thumbnails);
 
   const ScanSummary summary = Summarize(records, walk);
-  const auto fileJson = [&](size_t i) {
-    nlohmann::ordered_json json = ToJson(records[i]);
-    if (page && details[i].is_object()) json.update(details[i]);
-    return json;
-  };
-  if (pageFile) {
-    nlohmann::ordered_json document = {{"plugin", PluginName(plugin.path())},
-                                       {"files", nlohmann::json::array()}};
-    for (size_t i = 0; i < records.size(); ++i) document["files"].push_back(fileJson(i));
-    document["summary"] = SummaryJson(summary);
-    WritePage(pageFile->Stream(), document);
-    pageFile->Commit();
-  }
-  // --only lists fewer files; the summary counts them all.
-  std::vector<size_t> shown;
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (shownVerdicts[static_cast<int>(records[i].verdict)]) shown.push_back(i);
-  }
-  if (parsed->Has("json")) {
-    WriteJsonDocument(
-        std::cout, plugin.path(), shown.size(), [&](size_t i) { return fileJson(shown[i]); },
-        SummaryJson(summary));
-  } else if (parsed->Has("csv")) {
-    PrintScanCsv(std::cout, records, shown);
-  } else {
-    PrintScanTable(std::cout, records, shown, summary, options.verify);
-  }
+  WriteScan(std::cout, plugin, records, details, summary, pageFile, shownVerdicts, *parsed,
+            options.verify);
   std::cout.flush();
   const bool allImport = summary.byVerdict[static_cast<int>(Verdict::Imports)] == summary.files;
   const bool allIdentical = std::all_of(records.begin(), records.end(), [](const ScanRecord& r) {

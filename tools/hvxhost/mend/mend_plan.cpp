@@ -22,10 +22,9 @@ void Step(MendPlan& plan, std::string kind, std::string detail) {
   plan.steps.push_back({std::move(kind), std::move(detail)});
 }
 
-// The guards of what the header says of the samples, and the steps of the
-// sample format and the frame count; false where the file cannot be mended
-// or holds no sound.
-bool PlanSamples(MendPlan& plan, const MendOptions& options) {
+// The guards of what the header says of the file: false, with the reason,
+// where it cannot be mended or holds no sound.
+bool PlanGuards(MendPlan& plan) {
   const HeaderSurvey& survey = plan.survey;
   if (!survey.aiff) {
     plan.cannot = "not an AIFF file";
@@ -47,7 +46,6 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
     plan.cannot = CommFaultText(survey.commFault, survey.common);
     return false;
   }
-  const aiff::CommChunk& comm = survey.common;
   // Bytes after the FORM chunk that hold the sound or its COMM are the
   // FORM's: its size is what is wrong.
   const uint64_t formEnd = survey.fileSize - survey.afterForm;
@@ -61,30 +59,17 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
                   " are no chunk, and nothing here knows what they hold";
     return false;
   }
-  const auto sound = PlanSound(survey.formType, comm);
-  if (!sound) {
-    plan.cannot =
-        "compression " + DescribeCompression(comm.compressionType) + ": nothing here decodes it";
-    return false;
-  }
-  plan.sound = *sound;
-  if (sound->lossy && !options.allowLossy) {
-    plan.cannot = "compression " + DescribeCompression(comm.compressionType) +
-                  ": the plug-in reads 32-bit float, and narrowing loses precision "
-                  "(--lossy-fl64-to-fl32 narrows it)";
-    return false;
-  }
-  const std::string type = QuotedCode(comm.compressionType);
-  if (sound->mend != SoundMend::None) {
-    Step(plan, type + " " + SoundMendName(sound->mend),
-         type + " " + SoundMendName(sound->mend) +
-             (sound->compressionType != comm.compressionType
-                  ? ", stored as " + QuotedCode(sound->compressionType)
-                  : std::string()));
-  }
-  const uint64_t packetBytes = sound->source.packetBytes;
+  return true;
+}
+
+// The copy's frames: the COMM's, lowered to the whole frames present, or the
+// whole packets present; false where none or too many.
+bool PlanFrames(MendPlan& plan) {
+  const HeaderSurvey& survey = plan.survey;
+  const aiff::CommChunk& comm = survey.common;
+  const uint64_t packetBytes = plan.sound.source.packetBytes;
   const uint64_t heldPackets = survey.soundBytes / packetBytes;
-  if (sound->source.packetFrames > 1) {
+  if (plan.sound.source.packetFrames > 1) {
     // Writers of packets disagree on what the frame count counts (frames,
     // packets, packets of every channel); libsndfile goes by the packets.
     // A cut last packet is left out: a whole one cannot be made of it.
@@ -109,13 +94,43 @@ bool PlanSamples(MendPlan& plan, const MendOptions& options) {
                std::to_string(plan.packets) + ", the whole frames the sound data holds");
     }
   }
-  plan.frames = plan.packets * sound->source.packetFrames;
-  const uint64_t soundBytes = plan.frames * sound->frameBytes;
+  plan.frames = plan.packets * plan.sound.source.packetFrames;
+  const uint64_t soundBytes = plan.frames * plan.sound.frameBytes;
   if (survey.fileSize + soundBytes + 8 > 0xFFFFFFFFu) {
     plan.cannot = "the copy would not fit the 4 GiB of an AIFF file";
     return false;
   }
   return true;
+}
+
+// The guards of the sample format and its step, then the frames; false where
+// the file cannot be mended or holds no sound.
+bool PlanSamples(MendPlan& plan, const MendOptions& options) {
+  if (!PlanGuards(plan)) return false;
+  const HeaderSurvey& survey = plan.survey;
+  const aiff::CommChunk& comm = survey.common;
+  const auto sound = PlanSound(survey.formType, comm);
+  if (!sound) {
+    plan.cannot =
+        "compression " + DescribeCompression(comm.compressionType) + ": nothing here decodes it";
+    return false;
+  }
+  plan.sound = *sound;
+  if (sound->lossy && !options.allowLossy) {
+    plan.cannot = "compression " + DescribeCompression(comm.compressionType) +
+                  ": the plug-in reads 32-bit float, and narrowing loses precision "
+                  "(--lossy-fl64-to-fl32 narrows it)";
+    return false;
+  }
+  const std::string type = QuotedCode(comm.compressionType);
+  if (sound->mend != SoundMend::None) {
+    Step(plan, type + " " + SoundMendName(sound->mend),
+         type + " " + SoundMendName(sound->mend) +
+             (sound->compressionType != comm.compressionType
+                  ? ", stored as " + QuotedCode(sound->compressionType)
+                  : std::string()));
+  }
+  return PlanFrames(plan);
 }
 
 // Second COMM and SSND chunks, pad bytes and sizes cut by the end of the

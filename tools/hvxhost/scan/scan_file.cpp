@@ -109,98 +109,123 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   return record;
 }
 
-FieldList RecordFields(const ScanRecord& record, bool verifyColumn) {
-  using Json = nlohmann::ordered_json;
-  FieldList list;
-  // The table look's columns, in the row's order; "-" where a fact is missing.
-  enum Place {
-    kVerdict,
-    kFormat,
-    kChannels,
-    kRate,
-    kBits,
-    kCompression,
-    kFrames,
-    kClock,
-    kVerify,
-    kFile
-  };
-  const auto cell = [](Field& field, Place at, const char* heading, size_t width, bool right,
-                       const std::string& text) {
-    field.table = TableCell{at, heading, width, right, text.empty() ? "-" : text};
-  };
-  const auto optional = [&](const char* key, const char* column, const auto& value) -> Field& {
-    return list.Add(key, value ? Json(*value) : Json(nullptr), column,
-                    value ? std::to_string(*value) : std::string());
-  };
-  const auto text = [&](const char* key, const char* column, const std::string& value) -> Field& {
-    return list.Add(key, value, column, value);
-  };
-  // A CSV cell of a list: an item a line, each line ending in LF as a
-  // spreadsheet breaks a cell's lines; a warning holds "; " and ", " itself.
-  const auto joined = [](const auto& items, const auto& textOf) {
-    std::string all;
-    for (const auto& item : items) all += (all.empty() ? "" : "\n") + textOf(item);
-    return all;
-  };
-  const auto number = [](const auto& value) {
-    return value ? std::to_string(*value) : std::string();
-  };
-  // The table's lines below a row.
-  const std::string indent(12, ' ');
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The table look's columns, in the row's order; "-" where a fact is missing.
+enum Place {
+  kVerdict,
+  kFormat,
+  kChannels,
+  kRate,
+  kBits,
+  kCompression,
+  kFrames,
+  kClock,
+  kVerify,
+  kFile
+};
+
+// The table's lines below a row.
+constexpr std::string_view kIndent = "            ";
+
+void Cell(Field& field, Place at, const char* heading, size_t width, bool right,
+          const std::string& text) {
+  field.table = TableCell{at, heading, width, right, text.empty() ? "-" : text};
+}
+
+template <typename T>
+Field& OptionalField(FieldList& list, const char* key, const char* column,
+                     const std::optional<T>& value) {
+  return list.Add(key, value ? Json(*value) : Json(nullptr), column,
+                  value ? std::to_string(*value) : std::string());
+}
+
+Field& TextField(FieldList& list, const char* key, const char* column, const std::string& value) {
+  return list.Add(key, value, column, value);
+}
+
+// A CSV cell of a list: an item a line, each line ending in LF as a
+// spreadsheet breaks a cell's lines; a warning holds "; " and ", " itself.
+template <typename Items, typename TextOf>
+std::string CellLines(const Items& items, const TextOf& textOf) {
+  std::string all;
+  for (const auto& item : items) all += (all.empty() ? "" : "\n") + textOf(item);
+  return all;
+}
+
+template <typename T>
+std::string Number(const std::optional<T>& value) {
+  return value ? std::to_string(*value) : std::string();
+}
+
+// The path, the verdict and why.
+void AddVerdictFields(FieldList& list, const ScanRecord& record) {
   Json path;
   PutName(path, "path", record.path);
-  cell(list.Add("", path, "path", Utf8Text(record.path)), kFile, "file", 0, false,
+  Cell(list.Add("", path, "path", Utf8Text(record.path)), kFile, "file", 0, false,
        ShowPathText(record.path));
-  cell(text("verdict", "verdict", VerdictName(record.verdict)), kVerdict, "verdict", 10, false,
-       VerdictName(record.verdict));
+  Cell(TextField(list, "verdict", "verdict", VerdictName(record.verdict)), kVerdict, "verdict", 10,
+       false, VerdictName(record.verdict));
   list.Add("result", record.result ? Json(DescribeResult(*record.result)) : Json(nullptr), "result",
            record.result ? DescribeResult(*record.result) : "");
-  optional("resultValue", "result_value", record.result);
-  text("selector", "selector", record.selector);
-  Field& reason = text("reason", "reason", record.reason);
+  OptionalField(list, "resultValue", "result_value", record.result);
+  TextField(list, "selector", "selector", record.selector);
+  Field& reason = TextField(list, "reason", "reason", record.reason);
   if (!record.reason.empty()) {
-    reason.lines = {indent +
+    reason.lines = {std::string(kIndent) +
                     (record.result ? DescribeResult(*record.result) + ": " : std::string()) +
                     record.reason};
   }
   Field& notes = list.Add("warnings", record.warnings, "warnings",
-                          joined(record.warnings, [](const std::string& w) { return w; }));
+                          CellLines(record.warnings, [](const std::string& w) { return w; }));
   for (const std::string& warning : record.warnings) {
-    notes.lines.push_back(indent + "note: " + warning);
+    notes.lines.push_back(std::string(kIndent) + "note: " + warning);
   }
-  cell(text("format", "format", record.format), kFormat, "format", 6, false, record.format);
-  cell(optional("channels", "channels", record.channels), kChannels, "ch", 3, true,
-       number(record.channels));
-  optional("channelsDeliveredTogether", "channels_delivered_together", record.deliveredTogether);
+}
+
+// What the header and the plug-in say of the sound.
+void AddFormatFields(FieldList& list, const ScanRecord& record) {
+  Cell(TextField(list, "format", "format", record.format), kFormat, "format", 6, false,
+       record.format);
+  Cell(OptionalField(list, "channels", "channels", record.channels), kChannels, "ch", 3, true,
+       Number(record.channels));
+  OptionalField(list, "channelsDeliveredTogether", "channels_delivered_together",
+                record.deliveredTogether);
   const std::string rate =
       record.sampleRate ? ShortNumber(static_cast<float>(*record.sampleRate)) : "";
   // The rate's column holds a rate between whole numbers: "44055.945".
-  cell(list.Add("sampleRate", record.sampleRate ? Json(*record.sampleRate) : Json(nullptr),
+  Cell(list.Add("sampleRate", record.sampleRate ? Json(*record.sampleRate) : Json(nullptr),
                 "sample_rate", rate),
        kRate, "rate", 9, true, rate);
-  cell(optional("frames", "frames", record.frames), kFrames, "frames", 11, true,
-       number(record.frames));
-  optional("framesPresent", "frames_present", record.framesPresent);
+  Cell(OptionalField(list, "frames", "frames", record.frames), kFrames, "frames", 11, true,
+       Number(record.frames));
+  OptionalField(list, "framesPresent", "frames_present", record.framesPresent);
   const auto duration = record.DurationSeconds();
   char seconds[48] = "";
   if (duration) std::snprintf(seconds, sizeof seconds, "%.6f", *duration);
   list.Add("durationSeconds", duration ? Json(*duration) : Json(nullptr), "duration_seconds",
            seconds);
   const std::string clock = duration ? ClockTime(*duration) : "";
-  cell(text("duration", "duration", clock), kClock, "duration", 12, false, clock);
-  cell(optional("bits", "bits", record.bits), kBits, "bits", 4, true, number(record.bits));
-  cell(text("compression", "compression", record.compression), kCompression, "compression", 11,
-       false, record.compression);
-  text("compressionName", "compression_name", record.compressionName);
-  Field& stored =
-      text("storedCompressionName", "stored_compression_name", record.storedCompressionName);
+  Cell(TextField(list, "duration", "duration", clock), kClock, "duration", 12, false, clock);
+  Cell(OptionalField(list, "bits", "bits", record.bits), kBits, "bits", 4, true,
+       Number(record.bits));
+  Cell(TextField(list, "compression", "compression", record.compression), kCompression,
+       "compression", 11, false, record.compression);
+  TextField(list, "compressionName", "compression_name", record.compressionName);
+  Field& stored = TextField(list, "storedCompressionName", "stored_compression_name",
+                            record.storedCompressionName);
   if (!record.storedCompressionName.empty() &&
       record.storedCompressionName != record.compressionName) {
-    stored.lines = {indent + "compression named \"" + Printable(record.storedCompressionName) +
-                    "\" in the file"};
+    stored.lines = {std::string(kIndent) + "compression named \"" +
+                    Printable(record.storedCompressionName) + "\" in the file"};
   }
-  text("sampleType", "sample_type", record.sampleType);
+  TextField(list, "sampleType", "sample_type", record.sampleType);
+}
+
+// The comparison with libsndfile, the header's warnings and the ID3 chunk.
+void AddCheckFields(FieldList& list, const ScanRecord& record, bool verifyColumn) {
   Field& verify = list.Add(record.identical ? "verify" : "",
                            record.identical
                                ? Json{{"identical", *record.identical}, {"text", record.verifyText}}
@@ -210,22 +235,32 @@ FieldList RecordFields(const ScanRecord& record, bool verifyColumn) {
                            : *record.identical ? "identical"
                                                : record.verifyText);
   if (verifyColumn) {
-    cell(verify, kVerify, "verify", 9, false,
+    Cell(verify, kVerify, "verify", 9, false,
          !record.identical   ? ""
          : *record.identical ? "identical"
                              : "DIFFERS");
   }
-  if (record.identical && !*record.identical) verify.lines = {indent + record.verifyText};
+  if (record.identical && !*record.identical)
+    verify.lines = {std::string(kIndent) + record.verifyText};
   Field& header =
       list.Add("headerWarnings", ToJson(record.headerWarnings), "header_warnings",
-               joined(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
+               CellLines(record.headerWarnings, [](const HeaderWarning& w) { return w.text; }));
   for (const HeaderWarning& warning : record.headerWarnings) {
-    header.lines.push_back(indent + "header: " + warning.text);
+    header.lines.push_back(std::string(kIndent) + "header: " + warning.text);
   }
   list.Add("", nullptr, "header_warning_kinds",
-           joined(record.headerWarnings,
-                  [](const HeaderWarning& w) { return std::string(WarningKindName(w.kind)); }));
+           CellLines(record.headerWarnings,
+                     [](const HeaderWarning& w) { return std::string(WarningKindName(w.kind)); }));
   list.Add("id3", record.id3 ? ToJson(*record.id3) : Json(nullptr));
+}
+
+}  // namespace
+
+FieldList RecordFields(const ScanRecord& record, bool verifyColumn) {
+  FieldList list;
+  AddVerdictFields(list, record);
+  AddFormatFields(list, record);
+  AddCheckFields(list, record, verifyColumn);
   return list;
 }
 
