@@ -66,6 +66,26 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
 
 // The files that a paused mend made in `pauses` (one for each file paused
 // before its copy is put in place), once there are `count` of them.
+// `mend JOBS DIR/lib -o DIR/out` started in a child, each copy pausing before
+// it is put in place (DIR/pauses); with `ownGroup`, in a process group of its
+// own, to be signalled as a terminal signals one. The child, or -1.
+pid_t StartPausedMend(const fs::path& dir, const char* jobs, bool ownGroup) {
+  fs::create_directory(dir / "pauses");
+  const std::string pauses = (dir / "pauses").string();
+  const std::string lib = (dir / "lib").string();
+  const std::string out = (dir / "out").string();
+  const pid_t parent = ::fork();
+  if (parent == 0) {
+    if (ownGroup) ::setpgid(0, 0);
+    ::setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", pauses.c_str(), 1);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(HVXHOST_PATH, HVXHOST_PATH, "mend", jobs, lib.c_str(), "-o", out.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return parent;
+}
+
 std::vector<fs::path> WaitForPauses(const fs::path& pauses, size_t count) {
   std::vector<fs::path> found;
   for (int tries = 0; tries < 3000 && found.size() < count; ++tries) {
@@ -411,20 +431,8 @@ TEST(MendSafety, AnInterruptedFolderMendLeavesNothingBehind) {
                              (c.group ? " to the group" : " to the parent");
     fixtures::TempDir dir;
     for (int i = 0; i < 8; ++i) WriteToMend(dir / "lib" / ("take" + std::to_string(i) + ".aifc"));
-    fs::create_directory(dir / "pauses");
-    const std::string pauses = (dir / "pauses").string();
-    const std::string lib = (dir / "lib").string();
-    const std::string out = (dir / "out").string();
-    const pid_t parent = ::fork();
+    const pid_t parent = StartPausedMend(dir.path(), "-j3", true);
     ASSERT_GE(parent, 0);
-    if (parent == 0) {
-      ::setpgid(0, 0);
-      ::setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", pauses.c_str(), 1);
-      std::freopen("/dev/null", "w", stdout);
-      ::execl(HVXHOST_PATH, HVXHOST_PATH, "mend", "-j3", lib.c_str(), "-o", out.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
     const std::vector<fs::path> paused = WaitForPauses(dir / "pauses", 3);
     EXPECT_EQ(paused.size(), 3u) << name;
     EXPECT_EQ(Leftovers(dir / "out").size(), 3u) << name;
@@ -447,19 +455,8 @@ TEST(MendSafety, AnInterruptedFolderMendLeavesNothingBehind) {
 TEST(MendSafety, WorkersOfAKilledParentLeaveNothingBehind) {
   fixtures::TempDir dir;
   for (int i = 0; i < 4; ++i) WriteToMend(dir / "lib" / ("take" + std::to_string(i) + ".aifc"));
-  fs::create_directory(dir / "pauses");
-  const std::string pauses = (dir / "pauses").string();
-  const std::string lib = (dir / "lib").string();
-  const std::string out = (dir / "out").string();
-  const pid_t parent = ::fork();
+  const pid_t parent = StartPausedMend(dir.path(), "-j2", false);
   ASSERT_GE(parent, 0);
-  if (parent == 0) {
-    ::setenv("HVXHOST_TEST_PAUSE_BEFORE_REPLACE", pauses.c_str(), 1);
-    std::freopen("/dev/null", "w", stdout);
-    ::execl(HVXHOST_PATH, HVXHOST_PATH, "mend", "-j2", lib.c_str(), "-o", out.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
   ASSERT_EQ(WaitForPauses(dir / "pauses", 2).size(), 2u);
   ASSERT_EQ(Leftovers(dir / "out").size(), 2u);
   ::kill(parent, SIGKILL);
