@@ -220,6 +220,15 @@ TEST(Mend, ACopyWithASampleChangedFailsTheSoundCheck) {
     changed[frames + 3] = static_cast<uint8_t>(changed[frames + 3] - 1);
     fixtures::WriteFile(copy, changed);
     EXPECT_THROW(check(), hvxhost::Failure);
+    if (!imports) {
+      // Told as a count that differs, not as the import that runs out.
+      try {
+        check();
+      } catch (const hvxhost::Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("frame counts differ"), std::string::npos)
+            << failure.what();
+      }
+    }
   }
 }
 
