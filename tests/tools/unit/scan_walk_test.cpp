@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,29 @@ TEST(ScanWalk, FindsByNameAndByHeaderInNameOrder) {
   WalkCounts named;
   EXPECT_EQ(Names(CollectScanEntries({dir / "real.wav", dir / "a.aif"}, named), dir.path()),
             (std::vector<std::string>{"real.wav", "a.aif"}));
+}
+
+// Whatever the order, a folder inside a named folder, or a file inside one,
+// named too is listed once, and is no link to a folder.
+TEST(ScanWalk, WhatIsNamedInsideANamedFolderIsListedOnce) {
+  TempDir dir;
+  WriteFile(dir / "a.aif", kAiff);
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "sub" / "b.aif", kAiff);
+  const fs::path sub = dir / "sub";
+  const fs::path b = dir / "sub" / "b.aif";
+  const std::vector<std::vector<fs::path>> orders = {
+      {dir.path(), sub}, {sub, dir.path()}, {dir.path(), b}, {b, dir.path()}, {b, sub, b}};
+  for (const auto& roots : orders) {
+    WalkCounts counts;
+    std::vector<std::string> names = Names(CollectScanEntries(roots, counts), dir.path());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected = roots.size() == 3
+                                                  ? std::vector<std::string>{"sub/b.aif"}
+                                                  : std::vector<std::string>{"a.aif", "sub/b.aif"};
+    EXPECT_EQ(names, expected) << roots.front() << " first";
+    EXPECT_EQ(counts.folderLinks, 0u) << roots.front() << " first";
+  }
 }
 
 #ifndef _WIN32

@@ -40,7 +40,20 @@ class Walker {
     // A folder named on the command line is walked even through a link.
     if (fs::is_directory(status)) return Folder(root);
     // A file named on the command line is scanned whatever its name.
+    namedFiles_ = true;
     Add(root, "");
+  }
+
+  // A file named on the command line and found in a named folder too is
+  // listed once, where it first comes. Only then is every file's identity
+  // asked for: a walk of folders alone lists each file once already.
+  void ListEachFileOnce() {
+    if (!namedFiles_) return;
+    std::set<FileIdentity> listed;
+    std::erase_if(out_, [&](const ScanEntry& entry) {
+      const auto identity = entry.problem.empty() ? IdentityOf(entry.path) : std::nullopt;
+      return identity && !listed.insert(*identity).second;
+    });
   }
 
  private:
@@ -49,14 +62,12 @@ class Walker {
   }
 
   void Folder(const fs::path& folder) {
-    // Never twice into the same folder, whatever leads there: no walk loops,
-    // even through a link that is not known as one.
+    // Never twice into the same folder, whatever leads there (a folder named
+    // inside another named one, a link not known as one): its files are
+    // listed once and no walk loops.
     const auto identity = IdentityOf(folder);
     if (identity && notWalked_.count(*identity) != 0) return;
-    if (identity && !entered_.insert(*identity).second) {
-      ++counts_.folderLinks;
-      return;
-    }
+    if (identity && !entered_.insert(*identity).second) return;
     std::error_code error;
     std::vector<fs::path> names = FolderEntries(folder, error);
     if (error && names.empty()) return Add(folder, Reason(error));
@@ -105,6 +116,7 @@ class Walker {
   WalkCounts& counts_;
   std::set<FileIdentity> entered_;
   const std::set<FileIdentity> notWalked_;
+  bool namedFiles_ = false;
 };
 
 }  // namespace
@@ -118,6 +130,7 @@ std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, Wa
   }
   Walker walker(entries, counts, std::move(skipped));
   for (const fs::path& root : roots) walker.Root(root);
+  walker.ListEachFileOnce();
   return entries;
 }
 
