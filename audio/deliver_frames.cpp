@@ -30,7 +30,7 @@ bool NearTheBlock(const AudioHandler& handler, int64_t frame) {
 }  // namespace
 
 Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
-                     uint32_t frameCount, float* const* buffers, Access access) {
+                     uint32_t frameCount, float* const* buffers, Access access) noexcept {
   if (!Readable(handler)) return Result::AudioRequestRejected;
 
   // A negative start continues where the last request ended; before any
@@ -52,15 +52,14 @@ Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
       access == Access::Sequential || frame == std::max<int64_t>(handler.position, 0);
   uint32_t framesWritten = 0;
   while (framesLeft != 0) {
-    // A request far from the block goes straight to its load.
-    if (BlockHolds(handler, frame)) {
-      CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
-      if (framesLeft == 0) break;
+    if (!BlockHolds(handler, frame)) {
+      const uint32_t granule = onward || NearTheBlock(handler, frame) ? kReadGranule : 1;
+      const int32_t loaded =
+          LoadBlock(handler, frame, file, onward ? kFullBlock : framesLeft, granule);
+      if (loaded != 0) return ToResult(loaded);
     }
-    const uint32_t granule = onward || NearTheBlock(handler, frame) ? kReadGranule : 1;
-    const int32_t loaded =
-        LoadBlock(handler, frame, file, onward ? kFullBlock : framesLeft, granule);
-    if (loaded != 0) return ToResult(loaded);
+    // A block just loaded holds at least the frame it begins at.
+    CopyBlockToChannels(handler, buffers, frame, framesLeft, framesWritten);
   }
 
   if (reachesEnd && framesWritten < frameCount) {

@@ -20,4 +20,4 @@ enum class Access { Request, Sequential };
 // read full blocks; any other request reads only the frames it needs,
 // rounded up to the read granule near the current block.
 Result DeliverFrames(AudioHandler& handler, ZUT::File* file, int64_t startFrame,
-                     uint32_t frameCount, float* const* buffers, Access access);
+                     uint32_t frameCount, float* const* buffers, Access access) noexcept;

@@ -40,11 +40,6 @@ FileInfo Session::GetFileInfo(int32_t channelIndex) {
   return info;
 }
 
-int32_t Session::Import(int64_t start, uint32_t count, float* const* buffers) {
-  ImportAudioRequest request(start, count, buffers, privateData_);
-  return ImportAudio(entry_, request);
-}
-
 int32_t Session::Import(int64_t start, uint32_t count, uint32_t channels, Channels& out) {
   const std::vector<float*> pointers = Allocate(out, channels, count);
   return Import(start, count, pointers.data());

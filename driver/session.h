@@ -46,8 +46,13 @@ class Session {
   FileInfo GetFileInfo(int32_t channelIndex = 0);
 
   // ImportAudio of `count` frames from `start` (negative: continue) into
-  // `buffers`, one per delivered channel.
-  int32_t Import(int64_t start, uint32_t count, float* const* buffers);
+  // `buffers`, one per delivered channel. Inline, so that a caller's loop
+  // calls the plug-in as a host's does, with no frame of the driver's
+  // between.
+  int32_t Import(int64_t start, uint32_t count, float* const* buffers) {
+    ImportAudioRequest request(start, count, buffers, privateData_);
+    return ImportAudio(entry_, request);
+  }
   // The same into `out`, made `channels` buffers of `count` frames.
   int32_t Import(int64_t start, uint32_t count, uint32_t channels, Channels& out);
   // ReadSequentialAudio of `count` frames; `startUsed` receives the record's

@@ -14,7 +14,9 @@ Result CloseFile(FileRef* fileRef, ImporterPrivateData* privateData);
 Result DisposePrivateData(FileRef* fileRef, ImporterPrivateData* privateData);
 Result DescribeFormat(uint32_t index, void* formatRecord);
 Result GetFileInfo(void* fileInfoRecord);
-Result ImportAudio(void* stdParms, intptr_t param1, void* importAudioRecord);
+// Allocates and throws nothing: the entry passes a request on to it by a
+// jump, and it to the delivery.
+Result ImportAudio(void* stdParms, intptr_t param1, void* importAudioRecord) noexcept;
 Result ResetSequentialAudio(void* importAudioRecord);
 Result ReadSequentialAudio(void* stdParms, intptr_t param1, void* importAudioRecord);
 Result CheckTrim(void* stdParms, void* trimCheckRecord);

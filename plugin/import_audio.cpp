@@ -2,7 +2,7 @@
 #include "plugin/handlers.h"
 #include "plugin/importer_private_data.h"
 
-Result ImportAudio(void*, intptr_t, void* record) {
+Result ImportAudio(void*, intptr_t, void* record) noexcept {
   auto* privateData =
       static_cast<ImporterPrivateData*>(ImportAudioRecord::privateData::Get(record));
   if (privateData == nullptr || privateData->handler == nullptr)

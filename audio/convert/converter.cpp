@@ -59,26 +59,6 @@ Converter ConverterFor(SampleType type, uint32_t channels) {
   return ConverterFor(type, channels, BestSimdLevel());
 }
 
-void ConvertFrames(const Converter& converter, const uint8_t* stored, uint32_t count,
-                   float* const* buffers, uint32_t at, uint32_t delivered) {
-  if (delivered == 0) return;
-  if (converter.channels == 1) {
-    converter.decode(stored, buffers[0] + at, count);
-    return;
-  }
-  if (delivered == 2 && converter.channels == 2 && converter.stereo != nullptr) {
-    converter.stereo(stored, count, buffers[0] + at, buffers[1] + at);
-    return;
-  }
-  // Four channels at a time at most: each group's rows fit in registers.
-  float* out[4];
-  for (uint32_t first = 0; first < delivered; first += 4) {
-    const uint32_t n = std::min(delivered - first, 4u);
-    for (uint32_t c = 0; c < n; ++c) out[c] = buffers[first + c] + at;
-    converter.group(stored, count, converter.FrameBytes(), first, out, n);
-  }
-}
-
 void ConvertChannel(const Converter& converter, const uint8_t* stored, uint32_t count,
                     uint32_t channel, float* out) {
   if (converter.channels == 1) {
