@@ -38,7 +38,7 @@ std::string DestinationProblem(const fs::path& source, const fs::path& destinati
     return "its copy would go to " + ShowPath(destination) +
            ", which is the file itself; only --in-place replaces a source";
   }
-  if (identity && rules.sources.count(*identity) != 0) {
+  if (identity && rules.sources.Holds(*identity)) {
     return "its copy would go to " + ShowPath(destination) +
            ", which is a file this run mends; it is not written over";
   }
@@ -49,12 +49,31 @@ std::string DestinationProblem(const fs::path& source, const fs::path& destinati
   return "";
 }
 
-std::optional<SourceState> StateOf(const fs::path& path) {
-  const auto identity = IdentityOf(path);
-  if (!identity) return std::nullopt;
-  std::error_code error;
+void RunSources::Add(const fs::path& source) {
+  if (const auto index = FileIndexOf(source)) byIndex_.emplace(*index, source);
+}
+
+bool RunSources::Holds(const FileIdentity& identity) const {
+  const auto [from, to] = byIndex_.equal_range(identity.index);
+  for (auto source = from; source != to; ++source) {
+    const auto now = IdentityOf(source->second);
+    if (!now || now->volume == identity.volume) return true;
+  }
+  return false;
+}
+
+std::optional<SourceState> StateOf(const fs::path& path, bool withVolume) {
   SourceState state;
-  state.identity = *identity;
+  if (withVolume) {
+    const auto identity = IdentityOf(path);
+    if (!identity) return std::nullopt;
+    state.identity = *identity;
+  } else {
+    const auto index = FileIndexOf(path);
+    if (!index) return std::nullopt;
+    state.identity.index = *index;
+  }
+  std::error_code error;
   state.size = fs::file_size(path, error);
   if (error) return std::nullopt;
   state.modified = fs::last_write_time(path, error);

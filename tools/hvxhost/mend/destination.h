@@ -10,16 +10,29 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace hvxhost {
 
+// Every file the run reads, held by file index: the volume of a source is
+// asked only where another file's index is the source's.
+class RunSources {
+ public:
+  void Add(const std::filesystem::path& source);
+  // Whether `identity` is a source's: where a source's name no longer leads
+  // to a file on the volume asked about, it is taken to be that file.
+  bool Holds(const FileIdentity& identity) const;
+
+ private:
+  std::multimap<uint64_t, std::filesystem::path> byIndex_;
+};
+
 struct DestinationRules {
   bool force = false;
   bool inPlace = false;
-  std::set<FileIdentity> sources;  // every file the run reads
+  RunSources sources;  // every file the run reads
 };
 
 // Why the copy of `source` is not to be written to `destination`; empty
@@ -36,7 +49,9 @@ struct SourceState {
   std::filesystem::file_time_type modified;
   bool operator==(const SourceState&) const = default;
 };
-std::optional<SourceState> StateOf(const std::filesystem::path& path);
+// Without `withVolume` the identity's volume is left 0, for a file held open
+// whose volume is asked only if it is to be replaced.
+std::optional<SourceState> StateOf(const std::filesystem::path& path, bool withVolume = true);
 
 // For the tests only: where HVXHOST_TEST_PAUSE_BEFORE_REPLACE names a
 // folder, the mend of a file makes "PID.paused" in it (holding the source's

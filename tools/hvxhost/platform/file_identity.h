@@ -22,6 +22,10 @@ struct FileIdentity {
 
 // Through links; nothing when the path leads nowhere.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+// The file index (inode) alone, through links: where only a match with some
+// files matters, the volume, which under Wine is a round trip to the mount
+// manager a file, is asked of the files whose index matches.
+std::optional<uint64_t> FileIndexOf(const std::filesystem::path& path);
 // How many names (hard links) the file has, through links.
 std::optional<uint64_t> LinkCountOf(const std::filesystem::path& path);
 

@@ -3,6 +3,7 @@
 #include "tools/hvxhost/platform/long_path_windows.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace hvxhost {
 
@@ -38,6 +39,25 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   if (!information) return std::nullopt;
   return FileIdentity{information->dwVolumeSerialNumber,
                       (uint64_t{information->nFileIndexHigh} << 32) | information->nFileIndexLow};
+}
+
+std::optional<uint64_t> FileIndexOf(const fs::path& path) {
+  // The system's own query of the index, which every Windows has: the
+  // Win32 ones ask for the volume's serial number too. Looked up rather
+  // than imported, so that the program needs no DLL beyond kernel32.
+  using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  const HANDLE handle = OpenToLook(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION information{};
+  const bool known =
+      query != nullptr &&
+      NT_SUCCESS(query(handle, &status, &information, sizeof information, FileInternalInformation));
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return static_cast<uint64_t>(information.IndexNumber.QuadPart);
 }
 
 std::optional<uint64_t> LinkCountOf(const fs::path& path) {
