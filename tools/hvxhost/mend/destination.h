@@ -21,8 +21,8 @@ namespace hvxhost {
 class RunSources {
  public:
   void Add(const std::filesystem::path& source);
-  // Whether `identity` is a source's: where a source's name no longer leads
-  // to a file on the volume asked about, it is taken to be that file.
+  // Whether `identity` is a source's: a source of its index is taken to be
+  // it unless the source's name now leads to a file on another volume.
   bool Holds(const FileIdentity& identity) const;
 
  private:
