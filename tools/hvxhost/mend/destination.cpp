@@ -62,21 +62,27 @@ bool RunSources::Holds(const FileIdentity& identity) const {
   return false;
 }
 
-std::optional<SourceState> StateOf(const fs::path& path, bool withVolume) {
+std::optional<SourceState> StateOf(const fs::path& path) {
+  const auto identity = IdentityOf(path);
+  if (!identity) return std::nullopt;
   SourceState state;
-  if (withVolume) {
-    const auto identity = IdentityOf(path);
-    if (!identity) return std::nullopt;
-    state.identity = *identity;
-  } else {
-    const auto index = FileIndexOf(path);
-    if (!index) return std::nullopt;
-    state.identity.index = *index;
-  }
+  state.identity = *identity;
   std::error_code error;
   state.size = fs::file_size(path, error);
   if (error) return std::nullopt;
   state.modified = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return state;
+}
+
+std::optional<SourceState> StateOf(const ReadableFile& held) {
+  const auto index = held.index();
+  if (!index) return std::nullopt;
+  SourceState state;
+  state.identity.index = *index;
+  state.size = held.size();
+  std::error_code error;
+  state.modified = fs::last_write_time(held.reach(), error);
   if (error) return std::nullopt;
   return state;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tools/hvxhost/platform/file_identity.h"
+#include "tools/hvxhost/platform/readable_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,9 +50,10 @@ struct SourceState {
   std::filesystem::file_time_type modified;
   bool operator==(const SourceState&) const = default;
 };
-// Without `withVolume` the identity's volume is left 0, for a file held open
-// whose volume is asked only if it is to be replaced.
-std::optional<SourceState> StateOf(const std::filesystem::path& path, bool withVolume = true);
+std::optional<SourceState> StateOf(const std::filesystem::path& path);
+// The state of a file held open, asked of its handle where it can be; the
+// identity's volume is left 0, to be asked only of a file to be replaced.
+std::optional<SourceState> StateOf(const ReadableFile& held);
 
 // For the tests only: where HVXHOST_TEST_PAUSE_BEFORE_REPLACE names a
 // folder, the mend of a file makes "PID.paused" in it (holding the source's

@@ -102,7 +102,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
                                                   : "cannot be opened";
       return record;
     }
-    const std::optional<SourceState> read = StateOf(checked->reach(), false);
+    const std::optional<SourceState> read = StateOf(*checked);
     const FileSurvey surveyed = SurveyStream(in, checked->size());
     const Judgement judgement = Judge(surveyed.header, ReadAsHost(plugin, source));
     if (judgement.verdict == Verdict::Unreadable) {
