@@ -8,7 +8,7 @@ add_link_options(-Wl,--file-alignment,4096)
 # The debug information is kept in NAME.debug beside each program and DLL,
 # split off as it is linked, which gdb finds through the link the image
 # keeps to it: in the image it was some 70 MB for hvxhost.exe, read at every
-# start, some 35 ms.
+# start, some 40 ms.
 foreach(rule CMAKE_CXX_LINK_EXECUTABLE CMAKE_CXX_CREATE_SHARED_LIBRARY
              CMAKE_CXX_CREATE_SHARED_MODULE)
   string(APPEND ${rule}

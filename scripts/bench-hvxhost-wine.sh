@@ -51,7 +51,9 @@ trap 'wineserver -k; rm -rf "$work"' EXIT
 # The server of this prefix, among those of other prefixes.
 server=""
 for pid in $(pgrep -x -u "$(id -u)" wineserver64); do
-  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then server=$pid; fi
+  if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    server=$pid
+  fi
 done
 [ -n "$server" ] || { echo "the Wine server of $WINEPREFIX is not found" >&2; exit 1; }
 every_core="0-$(($(nproc) - 1))"

@@ -65,9 +65,9 @@ bool RunSources::Holds(const FileIdentity& identity) const {
 std::optional<SourceState> StateOf(const fs::path& path) {
   const auto identity = IdentityOf(path);
   if (!identity) return std::nullopt;
+  std::error_code error;
   SourceState state;
   state.identity = *identity;
-  std::error_code error;
   state.size = fs::file_size(path, error);
   if (error) return std::nullopt;
   state.modified = fs::last_write_time(path, error);

@@ -52,7 +52,8 @@ struct SourceState {
 };
 std::optional<SourceState> StateOf(const std::filesystem::path& path);
 // The state of a file held open, asked of its handle where it can be; the
-// identity's volume is left 0, to be asked only of a file to be replaced.
+// identity's volume is left 0, to be asked only once a copy of it is to be
+// put in place.
 std::optional<SourceState> StateOf(const ReadableFile& held);
 
 // For the tests only: where HVXHOST_TEST_PAUSE_BEFORE_REPLACE names a

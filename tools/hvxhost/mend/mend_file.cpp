@@ -66,8 +66,8 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     const std::string without = WithoutPath(text, PathText(copyPath));
     throw Failure(without != text ? "the copy: " + without : text);
   }
-  // The volume of the source as it was read, asked only of a file that is
-  // to be replaced, while it is still held.
+  // The volume of the source as it was read, asked only now that its copy
+  // is to be put in place, while it is still held.
   const auto held = IdentityOf(checked->reach());
   if (read && held) {
     read->identity.volume = held->volume;
