@@ -10,20 +10,28 @@
 # to (default 0; a scan with workers is given every core); --no-build takes
 # the builds in build/linux and build/windows as they are. One Wine server
 # is kept running for the whole run, as it is between the commands of a
-# session, so that no command pays for its start.
+# session, so that no command pays for its start. It is pinned with each
+# command, to the command's core, as Linux does a system call on the core
+# that makes it: each request is then a switch on one core rather than a
+# wake-up on another; --free-server leaves it every core, as Wine starts
+# it. A bare static program, built for each system, is run in the same
+# rounds: what Wine's own start of a process costs beside Linux's, below
+# which no command can go.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 rounds=3
 files=10000
 cpu=0
 build=yes
+free_server=no
 for arg in "$@"; do
   case "$arg" in
     --rounds=*) rounds="${arg#--rounds=}" ;;
     --files=*) files="${arg#--files=}" ;;
     --cpu=*) cpu="${arg#--cpu=}" ;;
     --no-build) build=no ;;
-    *) echo "usage: $0 [--rounds=N] [--files=N] [--cpu=N] [--no-build]" >&2; exit 2 ;;
+    --free-server) free_server=yes ;;
+    *) echo "usage: $0 [--rounds=N] [--files=N] [--cpu=N] [--no-build] [--free-server]" >&2; exit 2 ;;
   esac
 done
 
@@ -40,6 +48,15 @@ export WINEDEBUG=-all WINEPREFIX="$BUILD/windows/wineprefix"
 wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k; rm -rf "$work"' EXIT
+# The server of this prefix, among those of other prefixes.
+server=""
+for pid in $(pgrep -x -u "$(id -u)" wineserver64); do
+  if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    server=$pid
+  fi
+done
+[ -n "$server" ] || { echo "the Wine server of $WINEPREFIX is not found" >&2; exit 1; }
+every_core="0-$(($(nproc) - 1))"
 
 log "a library of $files files"
 seeds="$work/seeds"
@@ -59,6 +76,10 @@ done
 mkdir -p "$work/thousand"
 for folder in $(ls "$work/library" | head -n 10); do cp -al "$work/library/$folder" "$work/thousand/"; done
 one="$seeds/aifc_none_pcm16_stereo.aif"
+printf 'int main(void) { return 0; }\n' >"$work/bare.c"
+gcc -O2 -static -o "$work/bare" "$work/bare.c"
+x86_64-w64-mingw32-gcc-posix -O2 -static -s -o "$work/bare.exe" "$work/bare.c"
+bare="a bare static program"
 
 win() { "$ROOT/cmake/wine-run.sh" "$WINEPREFIX" winepath -w "$1" | tr -d '\r'; }
 wlib="$(win "$work/library")"
@@ -67,18 +88,21 @@ wone="$(win "$one")"
 wout="$(win "$work")"
 
 # name|pinned|Linux arguments|Windows arguments (the outputs are removed
-# after each run)
+# after each run); the bare program takes none.
 commands=(
+  "$bare|yes||"
   "scan|no|scan -q $work/library|scan -q $wlib"
   "scan -j 1 --timeout 0|yes|scan -q -j 1 --timeout 0 $work/library|scan -q -j 1 --timeout 0 $wlib"
   "scan -j 1|yes|scan -q -j 1 $work/library|scan -q -j 1 $wlib"
   "scan --verify, 1000 files|no|scan -q --verify $work/thousand|scan -q --verify $wthousand"
   "mend -o, 1000 files|no|mend -q -o $work/out $work/thousand|mend -q -o $wout\\out $wthousand"
+  "mend -o -j 1, 1000 files|yes|mend -q -j 1 -o $work/out $work/thousand|mend -q -j 1 -o $wout\\out $wthousand"
   "--version|yes|--version|--version"
   "info, one file|yes|info $one|info $wone"
   "verify, one file|yes|verify $one|verify $wone"
   "decode, one file|yes|decode $one -o $work/out.wav|decode $wone -o $wout\\out.wav"
   "trim, one file|yes|trim $one 0 1000 -o $work/out.aif|trim $wone 0 1000 -o $wout\\out.aif"
+  "waveform SVG, one file|yes|waveform $one -o $work/out.svg|waveform $wone -o $wout\\out.svg"
   "waveform PNG, one file|yes|waveform $one -o $work/out.png|waveform $wone -o $wout\\out.png"
 )
 
@@ -89,6 +113,9 @@ run_ms() {
   shift
   local prefix=()
   [ "$pinned" = yes ] && prefix=(taskset -c "$cpu")
+  if [ "$free_server" = no ]; then
+    taskset -a -p -c "$([ "$pinned" = yes ] && echo "$cpu" || echo "$every_core")" "$server" >/dev/null
+  fi
   start=$(date +%s%N)
   "${prefix[@]}" "$@" >/dev/null 2>&1 || true
   echo $(( ($(date +%s%N) - start) / 1000000 ))
@@ -101,13 +128,15 @@ for ((round = 0; round < rounds; round++)); do
   echo "round $((round + 1)) of $rounds" >&2
   for ((k = 0; k < count; k++)); do
     IFS='|' read -r name pinned linux windows <<<"${commands[$(((k + round) % count))]}"
+    linux_program="$BUILD/linux/hvxhost" windows_program="$BUILD/windows/hvxhost.exe"
+    if [ "$name" = "$bare" ]; then linux_program="$work/bare" windows_program="$work/bare.exe"; fi
     # shellcheck disable=SC2086
     if (( (round + k) % 2 == 0 )); then
-      l=$(run_ms "$pinned" "$BUILD/linux/hvxhost" $linux)
-      w=$(run_ms "$pinned" "$ROOT/cmake/wine-run.sh" "$WINEPREFIX" "$BUILD/windows/hvxhost.exe" $windows)
+      l=$(run_ms "$pinned" "$linux_program" $linux)
+      w=$(run_ms "$pinned" "$ROOT/cmake/wine-run.sh" "$WINEPREFIX" "$windows_program" $windows)
     else
-      w=$(run_ms "$pinned" "$ROOT/cmake/wine-run.sh" "$WINEPREFIX" "$BUILD/windows/hvxhost.exe" $windows)
-      l=$(run_ms "$pinned" "$BUILD/linux/hvxhost" $linux)
+      w=$(run_ms "$pinned" "$ROOT/cmake/wine-run.sh" "$WINEPREFIX" "$windows_program" $windows)
+      l=$(run_ms "$pinned" "$linux_program" $linux)
     fi
     echo "$name|$round|$l|$w" >>"$times"
   done

@@ -111,6 +111,24 @@ TEST(MendPlace, AFileWithTwoNamesIsReplacedOnlyWhenForced) {
   EXPECT_EQ(fixtures::ReadFile(dir / "other.aifc"), original);
 }
 
+// A copy that would go onto a file the run reads through another name (a
+// hard link in a folder it mends): not written, --force or not, whatever the
+// names say.
+TEST(MendPlace, NoCopyGoesOntoAnotherSourceOfTheRun) {
+  fixtures::TempDir dir;
+  fs::create_directories(dir / "out");
+  fs::create_directories(dir / "linked");
+  fs::create_directories(dir / "other");
+  fixtures::WriteFile(dir / "out" / "a.aifc", ToMend(1));
+  fs::create_hard_link(dir / "out" / "a.aifc", dir / "linked" / "b.aifc");
+  fixtures::WriteFile(dir / "other" / "a.aifc", ToMend(7));
+  const auto run = hvxtest::RunHvxhost({"mend", "--force", (dir / "other").string(),
+                                        (dir / "linked").string(), "-o", (dir / "out").string()});
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_TRUE(Contains(run.out, "which is a file this run mends")) << run.out;
+  EXPECT_EQ(fixtures::ReadFile(dir / "out" / "a.aifc"), ToMend(1));
+}
+
 // A file saved over (a new file renamed onto its name) while it is mended:
 // the new content stays.
 TEST(MendPlace, AFileSavedOverWhileItIsMendedIsNotReplaced) {

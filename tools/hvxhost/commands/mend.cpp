@@ -17,7 +17,6 @@
 
 #include <iostream>
 #include <map>
-#include <set>
 #include <system_error>
 
 namespace hvxhost {
@@ -79,7 +78,7 @@ struct Job {
 // source, and two copies go to one place where the file system takes their
 // names for one.
 std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::optional<fs::path>& out,
-                             WalkCounts& walk, std::set<FileIdentity>& sources) {
+                             WalkCounts& walk, RunSources& sources) {
   std::vector<Job> jobs;
   const bool folds = out && FoldsCase(*out);
   std::map<fs::path, fs::path> taken;  // destination -> source
@@ -94,7 +93,7 @@ std::vector<Job> CollectJobs(const std::vector<fs::path>& roots, const std::opti
     for (const ScanEntry& entry : CollectScanEntries(
              {root}, walk, out ? std::vector<fs::path>{*out} : std::vector<fs::path>{})) {
       Job job{entry.path, entry.path, entry.problem};
-      if (const auto identity = IdentityOf(entry.path)) sources.insert(*identity);
+      sources.Add(entry.path);
       if (out) {
         job.destination =
             *out / (folder ? entry.path.lexically_relative(root) : entry.path.filename());

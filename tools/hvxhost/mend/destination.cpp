@@ -38,7 +38,7 @@ std::string DestinationProblem(const fs::path& source, const fs::path& destinati
     return "its copy would go to " + ShowPath(destination) +
            ", which is the file itself; only --in-place replaces a source";
   }
-  if (identity && rules.sources.count(*identity) != 0) {
+  if (identity && rules.sources.Holds(*identity)) {
     return "its copy would go to " + ShowPath(destination) +
            ", which is a file this run mends; it is not written over";
   }
@@ -47,6 +47,19 @@ std::string DestinationProblem(const fs::path& source, const fs::path& destinati
            " is there already and was not written by this run; --force replaces it";
   }
   return "";
+}
+
+void RunSources::Add(const fs::path& source) {
+  if (const auto index = FileIndexOf(source)) byIndex_.emplace(*index, source);
+}
+
+bool RunSources::Holds(const FileIdentity& identity) const {
+  const auto [from, to] = byIndex_.equal_range(identity.index);
+  for (auto source = from; source != to; ++source) {
+    const auto now = IdentityOf(source->second);
+    if (!now || now->volume == identity.volume) return true;
+  }
+  return false;
 }
 
 std::optional<SourceState> StateOf(const fs::path& path) {
@@ -58,6 +71,18 @@ std::optional<SourceState> StateOf(const fs::path& path) {
   state.size = fs::file_size(path, error);
   if (error) return std::nullopt;
   state.modified = fs::last_write_time(path, error);
+  if (error) return std::nullopt;
+  return state;
+}
+
+std::optional<SourceState> StateOf(const ReadableFile& held) {
+  const auto index = held.index();
+  if (!index) return std::nullopt;
+  SourceState state;
+  state.identity.index = *index;
+  state.size = held.size();
+  std::error_code error;
+  state.modified = fs::last_write_time(held.reach(), error);
   if (error) return std::nullopt;
   return state;
 }

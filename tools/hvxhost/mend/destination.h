@@ -7,19 +7,33 @@
 #pragma once
 
 #include "tools/hvxhost/platform/file_identity.h"
+#include "tools/hvxhost/platform/readable_file.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace hvxhost {
 
+// Every file the run reads, held by file index: the volume of a source is
+// asked only where another file's index is the source's.
+class RunSources {
+ public:
+  void Add(const std::filesystem::path& source);
+  // Whether `identity` is a source's: a source of its index is taken to be
+  // it unless the source's name now leads to a file on another volume.
+  bool Holds(const FileIdentity& identity) const;
+
+ private:
+  std::multimap<uint64_t, std::filesystem::path> byIndex_;
+};
+
 struct DestinationRules {
   bool force = false;
   bool inPlace = false;
-  std::set<FileIdentity> sources;  // every file the run reads
+  RunSources sources;  // every file the run reads
 };
 
 // Why the copy of `source` is not to be written to `destination`; empty
@@ -37,6 +51,10 @@ struct SourceState {
   bool operator==(const SourceState&) const = default;
 };
 std::optional<SourceState> StateOf(const std::filesystem::path& path);
+// The state of a file held open, asked of its handle where it can be; the
+// identity's volume is left 0, to be asked only once a copy of it is to be
+// put in place.
+std::optional<SourceState> StateOf(const ReadableFile& held);
 
 // For the tests only: where HVXHOST_TEST_PAUSE_BEFORE_REPLACE names a
 // folder, the mend of a file makes "PID.paused" in it (holding the source's

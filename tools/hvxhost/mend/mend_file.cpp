@@ -6,6 +6,7 @@
 #include "tools/hvxhost/mend/mend_check.h"
 #include "tools/hvxhost/mend/mend_write.h"
 #include "tools/hvxhost/output/output_file.h"
+#include "tools/hvxhost/platform/file_identity.h"
 #include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/text/path_text.h"
 
@@ -27,8 +28,8 @@ namespace {
 // renames nothing over an open file; `read` is the source as it was read.
 std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs::path& destination,
                           std::optional<ReadableFile>& checked, std::ifstream& in,
-                          const std::optional<SourceState>& read, const MendPlan& plan,
-                          bool imported, const MendOptions& options) {
+                          std::optional<SourceState> read, const MendPlan& plan, bool imported,
+                          const MendOptions& options) {
   if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
   OutputRules rules;
   rules.force = options.force;
@@ -65,6 +66,14 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     const std::string without = WithoutPath(text, PathText(copyPath));
     throw Failure(without != text ? "the copy: " + without : text);
   }
+  // The volume of the source as it was read, asked only now that its copy
+  // is to be put in place, while it is still held.
+  const auto held = IdentityOf(checked->reach());
+  if (read && held) {
+    read->identity.volume = held->volume;
+  } else {
+    read.reset();
+  }
   // Windows renames no file that is open, the source included.
   in.close();
   checked.reset();
@@ -93,7 +102,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
                                                   : "cannot be opened";
       return record;
     }
-    const std::optional<SourceState> read = StateOf(checked->reach());
+    const std::optional<SourceState> read = StateOf(*checked);
     const FileSurvey surveyed = SurveyStream(in, checked->size());
     const Judgement judgement = Judge(surveyed.header, ReadAsHost(plugin, source));
     if (judgement.verdict == Verdict::Unreadable) {

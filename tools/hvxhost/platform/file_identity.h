@@ -22,6 +22,10 @@ struct FileIdentity {
 
 // Through links; nothing when the path leads nowhere.
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+// The file index (inode) alone, through links, for a look-up among many
+// files that asks the volume only of those whose index matches: under Wine
+// each volume's serial number is a round trip to the mount manager.
+std::optional<uint64_t> FileIndexOf(const std::filesystem::path& path);
 // How many names (hard links) the file has, through links.
 std::optional<uint64_t> LinkCountOf(const std::filesystem::path& path);
 

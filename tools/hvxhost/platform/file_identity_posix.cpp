@@ -12,6 +12,12 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
+std::optional<uint64_t> FileIndexOf(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<uint64_t>(status.st_ino);
+}
+
 std::optional<uint64_t> LinkCountOf(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;

@@ -1,8 +1,10 @@
 #include "tools/hvxhost/platform/file_identity.h"
 
+#include "tools/hvxhost/platform/file_index_windows.h"
 #include "tools/hvxhost/platform/long_path_windows.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace hvxhost {
 
@@ -38,6 +40,29 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
   if (!information) return std::nullopt;
   return FileIdentity{information->dwVolumeSerialNumber,
                       (uint64_t{information->nFileIndexHigh} << 32) | information->nFileIndexLow};
+}
+
+std::optional<uint64_t> FileIndexOfHandle(void* handle) {
+  // Looked up rather than imported, so that the program needs no DLL beyond
+  // kernel32.
+  using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+  static const auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  IO_STATUS_BLOCK status{};
+  FILE_INTERNAL_INFORMATION information{};
+  if (query == nullptr || !NT_SUCCESS(query(handle, &status, &information, sizeof information,
+                                            FileInternalInformation))) {
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(information.IndexNumber.QuadPart);
+}
+
+std::optional<uint64_t> FileIndexOf(const fs::path& path) {
+  const HANDLE handle = OpenToLook(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto index = FileIndexOfHandle(handle);
+  ::CloseHandle(handle);
+  return index;
 }
 
 std::optional<uint64_t> LinkCountOf(const fs::path& path) {

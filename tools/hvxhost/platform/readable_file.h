@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -36,6 +37,9 @@ class ReadableFile {
   // not be opened.
   const std::filesystem::path& reach() const { return reach_; }
   uint64_t size() const { return size_; }
+  // The file's index (inode) asked of the handle held, so that the file is
+  // not opened again for it.
+  std::optional<uint64_t> index() const;
 
   // How many files were opened so since the program started (a name that
   // leads nowhere is not counted): every look at

@@ -50,6 +50,12 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(path) {
   if (DescriptorsReachable()) reach_ = "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+std::optional<uint64_t> ReadableFile::index() const {
+  struct stat status {};
+  if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &status) != 0) return std::nullopt;
+  return static_cast<uint64_t>(status.st_ino);
+}
+
 ReadableFile::~ReadableFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }

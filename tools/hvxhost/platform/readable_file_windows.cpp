@@ -1,5 +1,6 @@
 #include "tools/hvxhost/platform/readable_file.h"
 
+#include "tools/hvxhost/platform/file_index_windows.h"
 #include "tools/hvxhost/platform/long_path_windows.h"
 
 #include <windows.h>
@@ -40,6 +41,11 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(LongPath(
   } else {
     size_ = static_cast<uint64_t>(information.EndOfFile.QuadPart);
   }
+}
+
+std::optional<uint64_t> ReadableFile::index() const {
+  if (handle_ == -1) return std::nullopt;
+  return FileIndexOfHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 ReadableFile::~ReadableFile() {
