@@ -70,7 +70,9 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     record.reason = entry.problem;
     return record;
   }
-  const FileSurvey survey = SurveyFile(entry.path);
+  // Opened once: the survey reads it, and so does the plug-in.
+  const ReadableFile file(entry.path, FileUse::Read);
+  const FileSurvey survey = SurveyFile(file);
   const FileHeader& header = survey.header;
   TakeHeader(record, header);
   if (header.formType != 0) {
@@ -78,7 +80,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     if (survey.metadata.id3) record.id3 = ReadId3Text(entry.path);
   }
   HostReading reading;
-  if (header.opened) reading = ReadAsHost(plugin, entry.path);
+  if (header.opened) reading = ReadAsHost(plugin, entry.path, file);
   const Judgement judgement = Judge(header, reading);
   record.verdict = judgement.verdict;
   record.reason = judgement.reason;
