@@ -11,7 +11,8 @@
 // Where processes cannot be forked (Windows), a worker is this program
 // started again with `workerArguments`: every item's line `describe(i)` is
 // put in memory shared with the workers, from which each takes the next
-// item, as a forked worker does, and answers it in ServeWork.
+// item, as a forked worker does, and answers it in ServeWork, into that
+// memory too.
 #pragma once
 
 #include <chrono>
@@ -34,9 +35,9 @@ struct ParallelWork {
 };
 
 // A worker's side, where workers are programs: it is told on standard input
-// where the shared items are, and answers each item it takes on standard
-// output, until none is left. (Elsewhere each line of standard input is an
-// item.)
+// where the shared items are, and answers each item it takes in the memory
+// it shares with the calling process, until none is left. (Elsewhere each
+// line of standard input is an item.)
 void ServeWork(const std::function<std::string(const std::string&)>& run);
 
 // "timed out after 60 s": why an item that took too long was lost.

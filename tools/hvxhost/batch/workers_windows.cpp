@@ -1,13 +1,13 @@
 #include "tools/hvxhost/batch/workers.h"
 
 #include "tools/hvxhost/batch/worker_process_windows.h"
-#include "tools/hvxhost/platform/console.h"
 #include "tools/hvxhost/platform/executable_path.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -46,6 +46,30 @@ struct Slot {
   bool timedOut = false;
 };
 
+// The null device, for the workers' standard output: they answer through
+// their rings.
+class Nothing {
+ public:
+  Nothing() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+  }
+  ~Nothing() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Nothing(const Nothing&) = delete;
+  Nothing& operator=(const Nothing&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// How often a slot's thread looks for its worker's answers, when it has not
+// ended before.
+constexpr DWORD kLookEveryMs = 5;
+
 // What the slots' threads and the watchdog share.
 struct Pool {
   Pool(const ParallelWork& work_, std::wstring commandLine_, unsigned count)
@@ -59,26 +83,30 @@ struct Pool {
   const ParallelWork& work;
   const std::wstring commandLine;
   const Job job;
+  const Nothing nothing;
   SharedItems items;
   std::mutex answering;  // collect, lost and `collected` one thread at a time
-  std::atomic<unsigned> running;
+  std::mutex ending;     // `running`, and the watchdog's wait for it to reach 0
+  std::condition_variable ended;
+  unsigned running;
   std::vector<Slot> slots;
   std::vector<bool> collected;
   std::exception_ptr failure;
 };
 
-// An answer collected; a line that is none (what a crash handler prints) is
-// passed over.
-void TakeAnswer(Pool& pool, const std::string& line) {
-  const size_t space = line.find(' ');
-  if (space == 0 || space == std::string::npos || line.find_first_not_of("0123456789") != space) {
-    return;
-  }
-  const size_t index = std::stoull(line.substr(0, space));
+// The answers collected; a line that is none is passed over.
+void TakeAnswers(Pool& pool, const std::vector<std::string>& lines) {
   std::lock_guard<std::mutex> guard(pool.answering);
-  if (index >= pool.work.count || pool.collected[index]) return;
-  pool.collected[index] = true;
-  pool.work.collect(index, line.substr(space + 1));
+  for (const std::string& line : lines) {
+    const size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || line.find_first_not_of("0123456789") != space) {
+      continue;
+    }
+    const size_t index = std::stoull(line.substr(0, space));
+    if (index >= pool.work.count || pool.collected[index]) continue;
+    pool.collected[index] = true;
+    pool.work.collect(index, line.substr(space + 1));
+  }
 }
 
 // A worker has gone: the item it was on, if any and not answered, is lost.
@@ -111,15 +139,18 @@ void DriveSlot(Pool& pool, unsigned s) {
   try {
     std::vector<std::string> lines;
     while (static_cast<size_t>(pool.items.next().load()) < pool.work.count) {
-      Worker worker(pool.commandLine, pool.job, pool.items, s);
+      Worker worker(pool.commandLine, pool.job, pool.items, s, pool.nothing.handle());
       {
         std::lock_guard<std::mutex> guard(slot.lock);
         slot.worker = &worker;
         slot.item = -1;
         slot.timedOut = false;
       }
-      while (worker.Read(lines)) {
-        for (const std::string& line : lines) TakeAnswer(pool, line);
+      // What it answered before it ended is in its ring still.
+      for (bool ended = false; !ended;) {
+        ended = worker.Ended(kLookEveryMs);
+        worker.Read(lines);
+        TakeAnswers(pool, lines);
       }
       Reap(pool, s, worker);
     }
@@ -127,14 +158,25 @@ void DriveSlot(Pool& pool, unsigned s) {
     std::lock_guard<std::mutex> guard(pool.answering);
     if (!pool.failure) pool.failure = std::current_exception();
   }
-  --pool.running;
+  {
+    std::lock_guard<std::mutex> guard(pool.ending);
+    --pool.running;
+  }
+  pool.ended.notify_one();
 }
 
 // The watchdog: a worker seen on one item for longer than the limit is
 // ended; its thread then reads its end as any other.
 void Watch(Pool& pool) {
-  while (pool.running.load() > 0) {
-    Sleep(100);
+  for (;;) {
+    {
+      // Woken at once when the last slot's thread ends.
+      std::unique_lock<std::mutex> lock(pool.ending);
+      if (pool.ended.wait_for(lock, std::chrono::milliseconds(100),
+                              [&] { return pool.running == 0; })) {
+        return;
+      }
+    }
     if (pool.work.limit.count() == 0) continue;
     const auto now = Clock::now();
     for (unsigned s = 0; s < pool.slots.size(); ++s) {
@@ -165,7 +207,6 @@ LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* pointers) {
 
 void ServeWork(const std::function<std::string(const std::string&)>& run) {
   SetUnhandledExceptionFilter(EndAtOnce);
-  UseBinaryStandardOutput();
   uintptr_t handle = 0;
   unsigned slot = 0;
   if (!(std::cin >> handle >> slot)) return;
@@ -175,7 +216,7 @@ void ServeWork(const std::function<std::string(const std::string&)>& run) {
     const int64_t i = items.next().fetch_add(1);
     if (static_cast<size_t>(i) >= items.count()) break;
     items.current(slot).store(i);
-    std::cout << i << ' ' << run(items.line(static_cast<size_t>(i))) << '\n' << std::flush;
+    items.Send(slot, std::to_string(i) + ' ' + run(items.line(static_cast<size_t>(i))) + '\n');
     items.current(slot).store(-1);
   }
 }
