@@ -86,9 +86,8 @@ class SharedItems {
     starts.push_back(static_cast<int64_t>(lines.size()));
     const size_t words = 3 + size_t{slots} + starts.size() + (lines.size() + 7) / 8;
     const uint64_t size = words * sizeof(int64_t) + uint64_t{slots} * sizeof(Ring);
-    // Inherited by the workers, which are told its value.
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    handle_ = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE,
+    // Each worker is given a handle of its own to it.
+    handle_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
                                  static_cast<DWORD>(size >> 32), static_cast<DWORD>(size), nullptr);
     if (handle_ == nullptr) throw std::runtime_error("cannot share memory with the workers");
     Map(handle_);
@@ -101,7 +100,7 @@ class SharedItems {
               reinterpret_cast<char*>(words_ + 3 + slots + starts.size()));
     for (unsigned s = 0; s < slots; ++s) new (&ring(s)) Ring;
   }
-  // A worker's view, from the handle's value it was told.
+  // A worker's view, from the value it was told of its handle.
   explicit SharedItems(uintptr_t handle) : handle_(reinterpret_cast<HANDLE>(handle)) {
     Map(handle_);
   }
@@ -179,20 +178,19 @@ class SharedItems {
 
 // A worker process: it is told on its standard input where the shared items
 // are and which slot it is, and puts its answers in that slot's ring. Only
-// the pipe of its standard input is its own, which it has read before it
-// does anything else: so workers are started together, and one that holds
-// another's pipe end keeps nothing waiting.
+// the pipe of its standard input is its own, which it reads before it does
+// anything else: so workers are started together, and one that holds
+// another's pipe end keeps nothing waiting. One started before its items are
+// known waits to be told; one closed untold ends.
 class Worker {
  public:
-  Worker(const std::wstring& commandLine, const Job& job, SharedItems& items, unsigned slot,
-         HANDLE nothing)
-      : items_(items), slot_(slot) {
+  Worker(const std::wstring& commandLine, const Job& job, HANDLE nothing) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE childIn = nullptr, in = nullptr;
-    if (!CreatePipe(&childIn, &in, &inherit, 0)) {
+    HANDLE childIn = nullptr;
+    if (!CreatePipe(&childIn, &in_, &inherit, 0)) {
       throw std::runtime_error("cannot start a worker: no pipe");
     }
-    SetHandleInformation(in, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(in_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -206,28 +204,41 @@ class Worker {
                                         CREATE_SUSPENDED, nullptr, nullptr, &startup, &process);
     CloseHandle(childIn);
     if (!started) {
-      CloseHandle(in);
+      CloseHandle(in_);
       throw std::runtime_error("cannot start a worker");
     }
     AssignProcessToJobObject(job.handle(), process.hProcess);
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     process_ = process.hProcess;
-    const std::string told = std::to_string(items.handle()) + " " + std::to_string(slot) + "\n";
-    DWORD written = 0;
-    WriteFile(in, told.data(), static_cast<DWORD>(told.size()), &written, nullptr);
-    CloseHandle(in);
   }
-  ~Worker() { CloseHandle(process_); }
+  ~Worker() {
+    if (in_ != nullptr) CloseHandle(in_);
+    CloseHandle(process_);
+  }
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;
 
+  // Tells it its items, by a handle of its own to them, and its slot.
+  void Tell(SharedItems& items, unsigned slot) {
+    items_ = &items;
+    slot_ = slot;
+    HANDLE its = nullptr;
+    DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(items.handle()), process_, &its,
+                    0, FALSE, DUPLICATE_SAME_ACCESS);
+    const std::string told =
+        std::to_string(reinterpret_cast<uintptr_t>(its)) + " " + std::to_string(slot) + "\n";
+    DWORD written = 0;
+    WriteFile(in_, told.data(), static_cast<DWORD>(told.size()), &written, nullptr);
+    CloseHandle(in_);
+    in_ = nullptr;
+  }
   // Waits up to `wait` for it to end; true when it has.
   bool Ended(DWORD wait) { return WaitForSingleObject(process_, wait) == WAIT_OBJECT_0; }
   // The whole lines it has answered since last asked, each "INDEX ANSWER".
   void Read(std::vector<std::string>& lines) {
     lines.clear();
-    items_.Take(slot_, pending_);
+    items_->Take(slot_, pending_);
     size_t from = 0;
     for (size_t end; (end = pending_.find('\n', from)) != std::string::npos; from = end + 1) {
       lines.push_back(pending_.substr(from, end - from));
@@ -243,10 +254,39 @@ class Worker {
   }
 
  private:
-  SharedItems& items_;
-  unsigned slot_;
+  HANDLE in_ = nullptr;
   HANDLE process_ = nullptr;
+  SharedItems* items_ = nullptr;
+  unsigned slot_ = 0;
   std::string pending_;
 };
+
+// The null device, for the workers' standard output: they answer through
+// their rings.
+class Nothing {
+ public:
+  Nothing() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                          OPEN_EXISTING, 0, nullptr);
+  }
+  ~Nothing() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  Nothing(const Nothing&) = delete;
+  Nothing& operator=(const Nothing&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// This program started again with `arguments`: a worker's command line.
+inline std::wstring WorkerCommandLine(const std::wstring& program,
+                                      const std::vector<std::string>& arguments) {
+  std::wstring line = Quoted(program);
+  for (const std::string& argument : arguments) line += L" " + Quoted(Wide(argument));
+  return line;
+}
 
 }  // namespace hvxhost::worker_process

@@ -18,10 +18,33 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hvxhost {
+
+// Workers started before their items are all known, where a worker is a
+// program started again, which takes long (Windows): while the caller still
+// finds its items, workers are started as enough are found to keep them
+// busy, and RunInWorkers gives them the items. Where workers are forked, it
+// starts none. One that is given no item ends.
+class EarlyWorkers {
+ public:
+  EarlyWorkers(const std::vector<std::string>& workerArguments, unsigned workers);
+  ~EarlyWorkers();
+  EarlyWorkers(const EarlyWorkers&) = delete;
+  EarlyWorkers& operator=(const EarlyWorkers&) = delete;
+
+  // `found` items are known so far.
+  void Found(size_t found);
+
+  struct Started;  // the workers started, for RunInWorkers
+  Started* started() const { return started_.get(); }
+
+ private:
+  std::unique_ptr<Started> started_;
+};
 
 struct ParallelWork {
   size_t count = 0;
@@ -32,6 +55,7 @@ struct ParallelWork {
   std::chrono::milliseconds limit{0};             // per item; 0: none
   std::vector<std::string> workerArguments;
   std::function<std::string(size_t)> describe;  // no newline in the line
+  EarlyWorkers* early = nullptr;                // workers started already
 };
 
 // A worker's side, where workers are programs: it is told on standard input

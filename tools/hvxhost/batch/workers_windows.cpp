@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -17,6 +18,52 @@
 #include <vector>
 
 namespace hvxhost {
+
+// The workers started early, in a job of their own, which ends them with
+// the calling process; those that were given no items end as it closes.
+// Each is started by a thread of its own, as starting one takes long.
+struct EarlyWorkers::Started {
+  Started(const std::vector<std::string>& arguments, unsigned wanted_)
+      : commandLine(worker_process::WorkerCommandLine(ExecutablePath().native(), arguments)),
+        wanted(wanted_) {}
+  ~Started() {
+    for (std::thread& thread : starters) thread.join();
+  }
+
+  void Start() {
+    std::unique_ptr<worker_process::Worker> worker;
+    try {
+      worker = std::make_unique<worker_process::Worker>(commandLine, job, nothing.handle());
+    } catch (const std::exception&) {
+      // RunInWorkers starts what is missing, and says what fails.
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (worker) workers.push_back(std::move(worker));
+      --starting;
+    }
+    ready.notify_all();
+  }
+  // One started, once it is; null when none is left.
+  std::unique_ptr<worker_process::Worker> Take() {
+    std::unique_lock<std::mutex> guard(lock);
+    ready.wait(guard, [&] { return !workers.empty() || starting == 0; });
+    if (workers.empty()) return nullptr;
+    std::unique_ptr<worker_process::Worker> worker = std::move(workers.back());
+    workers.pop_back();
+    return worker;
+  }
+
+  const std::wstring commandLine;
+  const unsigned wanted;
+  const worker_process::Job job;
+  const worker_process::Nothing nothing;
+  std::mutex lock;  // `workers` and `starting`
+  std::condition_variable ready;
+  std::vector<std::unique_ptr<worker_process::Worker>> workers;
+  unsigned starting = 0;
+  std::vector<std::thread> starters;  // of the calling thread alone
+};
 
 namespace {
 
@@ -44,26 +91,6 @@ struct Slot {
   int64_t item = -1;
   Clock::time_point since;
   bool timedOut = false;
-};
-
-// The null device, for the workers' standard output: they answer through
-// their rings.
-class Nothing {
- public:
-  Nothing() {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    handle_ = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                          OPEN_EXISTING, 0, nullptr);
-  }
-  ~Nothing() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Nothing(const Nothing&) = delete;
-  Nothing& operator=(const Nothing&) = delete;
-  HANDLE handle() const { return handle_; }
-
- private:
-  HANDLE handle_;
 };
 
 // How often a slot's thread looks for its worker's answers, when it has not
@@ -139,7 +166,12 @@ void DriveSlot(Pool& pool, unsigned s) {
   try {
     std::vector<std::string> lines;
     while (static_cast<size_t>(pool.items.next().load()) < pool.work.count) {
-      Worker worker(pool.commandLine, pool.job, pool.items, s, pool.nothing.handle());
+      std::unique_ptr<Worker> started =
+          pool.work.early != nullptr ? pool.work.early->started()->Take() : nullptr;
+      if (!started)
+        started = std::make_unique<Worker>(pool.commandLine, pool.job, pool.nothing.handle());
+      Worker& worker = *started;
+      worker.Tell(pool.items, s);
       {
         std::lock_guard<std::mutex> guard(slot.lock);
         slot.worker = &worker;
@@ -205,6 +237,29 @@ LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
+// A worker started early for each this many items found, each with as many
+// to read at least.
+constexpr size_t kFoundPerEarlyWorker = 64;
+
+EarlyWorkers::EarlyWorkers(const std::vector<std::string>& workerArguments, unsigned workers)
+    : started_(std::make_unique<Started>(workerArguments, workers)) {}
+
+EarlyWorkers::~EarlyWorkers() = default;
+
+void EarlyWorkers::Found(size_t found) {
+  Started& started = *started_;
+  const auto due = std::min<size_t>(started.wanted, found / kFoundPerEarlyWorker);
+  while (started.starters.size() < due) {
+    std::lock_guard<std::mutex> guard(started.lock);
+    try {
+      started.starters.emplace_back([&started] { started.Start(); });
+      ++started.starting;  // under the lock, so before the thread counts it off
+    } catch (const std::exception&) {
+      return;  // no thread: RunInWorkers starts the rest
+    }
+  }
+}
+
 void ServeWork(const std::function<std::string(const std::string&)>& run) {
   SetUnhandledExceptionFilter(EndAtOnce);
   uintptr_t handle = 0;
@@ -228,11 +283,7 @@ void RunInWorkers(const ParallelWork& work) {
       (count <= 1 && work.limit.count() == 0)) {
     return RunInProcess(work);
   }
-  std::wstring commandLine = Quoted(ExecutablePath().native());
-  for (const std::string& argument : work.workerArguments)
-    commandLine += L" " + Quoted(Wide(argument));
-
-  Pool pool(work, std::move(commandLine), count);
+  Pool pool(work, WorkerCommandLine(ExecutablePath().native(), work.workerArguments), count);
   // A worker that crashes ends at once, as a worker process does elsewhere,
   // with no dialog to wait on; the workers take this mode with them.
   const UINT errorMode = GetErrorMode();
