@@ -265,7 +265,9 @@ int RunScan(Arguments args) {
   // The plug-in is loaded first, so that workers started while the files are
   // found (where starting one takes long) load one that loads.
   const Plugin plugin(PluginPath(*parsed));
-  EarlyWorkers early(WorkerArguments(plugin.path(), options, page, thumbnails), jobs);
+  const bool inProcess = jobs == 1 && timeout.count() == 0;
+  EarlyWorkers early(WorkerArguments(plugin.path(), options, page, thumbnails),
+                     inProcess ? 0 : jobs);
   WalkCounts walk;
   const std::vector<ScanEntry> entries = CollectScanEntries(
       NamedOnce(parsed->positional), walk, {}, [&](size_t found) { early.Found(found); });
