@@ -37,11 +37,11 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
 
 // --verify: every sample the plug-in delivers against libsndfile's.
 void Verify(const Plugin& plugin, const ScanOptions& options, std::optional<uint64_t> present,
-            ScanRecord& record) {
+            const ReadableFile& file, ScanRecord& record) {
   try {
     bool same = false;
     record.verifyText =
-        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present);
+        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present, &file);
     record.identical = same;
   } catch (const Failure& failure) {
     record.identical = false;
@@ -99,7 +99,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   }
   // A truncated file is verified as far as its sound data holds frames.
   const bool truncated = record.verdict == Verdict::Truncated;
-  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, record);
+  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, file, record);
   if (record.verdict != Verdict::Imports) return record;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
@@ -107,7 +107,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
                               std::to_string(*record.deliveredTogether) +
                               " delivered together; a host takes the rest one channel at a time");
   }
-  if (options.verify) Verify(plugin, options, std::nullopt, record);
+  if (options.verify) Verify(plugin, options, std::nullopt, file, record);
   return record;
 }
 

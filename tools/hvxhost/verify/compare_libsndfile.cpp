@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -158,10 +159,13 @@ bool LibsndfileReads(const std::string& path) {
 
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath,
-                                 std::optional<uint64_t> compared) {
+                                 const std::string& referencePath, std::optional<uint64_t> compared,
+                                 const ReadableFile* checked) {
   SndfileReader reference(referencePath.empty() ? path : referencePath);
-  ImportedFile file(plugin, PathFromArgument(path));
+  const std::unique_ptr<ImportedFile> imported =
+      checked != nullptr ? std::make_unique<ImportedFile>(plugin, PathFromArgument(path), *checked)
+                         : std::make_unique<ImportedFile>(plugin, PathFromArgument(path));
+  ImportedFile& file = *imported;
   const FileInfo together = file.GetFileInfo();
   same = false;
   const uint64_t reported = static_cast<uint64_t>(std::max<int64_t>(together.frames, 0));
