@@ -6,8 +6,9 @@
 // Windows its name, which cannot be deleted or renamed over while the handle
 // is held. There is no moment between the check and the open in which the
 // name could come to mean something else.
-// Opened `ForReading`, a regular file is also held open to be read (Read,
-// handle): what reads it then, the plug-in included, needs no open of its own.
+// Opened for FileUse::Read, a regular file is also held open to be read
+// (Read, handle): what reads it then, the plug-in included, needs no open of
+// its own.
 #pragma once
 
 #include <atomic>

@@ -12,8 +12,8 @@ namespace hvxhost {
 ReadableFile::ReadableFile(const std::filesystem::path& path, FileUse use)
     : reach_(LongPath(path)) {
   // A file to be read is opened for reading at once, shared only for
-  // reading, as a host's reader shares it; a device's driver is asked to
-  // open either way, and it is never read. Where that open is refused (a
+  // reading, as the plug-in's own open shares it; a device's driver is asked
+  // to open either way, and it is never read. Where that open is refused (a
   // writer holds the file, or it may not be read), it is only looked at, and
   // the reading open that follows says why.
   HANDLE handle = INVALID_HANDLE_VALUE;
