@@ -5,6 +5,7 @@
 #include "host/zut_file.h"
 #include "hostsim/faults.h"
 #include "hostsim/hostsim_control.h"
+#include "hostsim/lent_files.h"
 #include "hostsim/text.h"
 
 #include <cerrno>
@@ -99,18 +100,23 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
   std::lock_guard<std::mutex> lock(opensMutex);
   if (Refused(osPath, false, access, share)) return kSharingViolation;
 
-  const int fd = ::open(osPath.c_str(), flags | O_CLOEXEC, 0644);
+  const auto lent = static_cast<int>(hostsim::TakeLent(this, path, access, share, disposition));
+  const int fd = lent != -1 ? lent : ::open(osPath.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return Failure();
+  if (lent != -1) ::lseek(fd, 0, SEEK_SET);
+  const auto release = [&] {
+    if (!hostsim::GiveBack(this)) ::close(fd);
+  };
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     const int32_t failure = S_ISDIR(st.st_mode) ? -EISDIR : Failure();
-    ::close(fd);
+    release();
     return failure;
   }
   try {
     opens.push_back(OpenEntry{fd, st.st_dev, st.st_ino, access, share});
   } catch (...) {  // a host service reports failure by its result
-    ::close(fd);
+    release();
     return -ENOMEM;
   }
   handle_ = fd;
@@ -180,7 +186,7 @@ int32_t File::Close() {
   opens.erase(std::remove_if(opens.begin(), opens.end(),
                              [&](const OpenEntry& open) { return open.fd == handle_; }),
               opens.end());
-  ::close(static_cast<int>(handle_));
+  if (!hostsim::GiveBack(this)) ::close(static_cast<int>(handle_));
   handle_ = -1;
   return fault;
 }

@@ -4,6 +4,7 @@
 #include "host/zut_file.h"
 #include "hostsim/faults.h"
 #include "hostsim/hostsim_control.h"
+#include "hostsim/lent_files.h"
 #include "hostsim/text.h"
 
 #include <windows.h>
@@ -50,6 +51,11 @@ int32_t File::Create(const UTF16String& path, FileAccessFlags::Type access,
   Close();
   std::wstring osPath;
   if (const int32_t failure = OsPath(path, osPath)) return failure;
+  if (const intptr_t lent = hostsim::TakeLent(this, path, access, share, disposition); lent != -1) {
+    ::SetFilePointerEx(AsHandle(lent), LARGE_INTEGER{}, nullptr, FILE_BEGIN);
+    handle_ = lent;
+    return 0;
+  }
 
   DWORD desired = 0;
   if (access & FileAccessFlags::Read) desired |= GENERIC_READ;
@@ -131,7 +137,7 @@ int32_t File::Write(const void* buffer, uint32_t count, uint32_t& bytesWritten) 
 int32_t File::Close() {
   if (handle_ == -1) return 0;
   const int32_t fault = hostsim::CountOperation(HOSTSIM_OP_CLOSE).failure;
-  ::CloseHandle(AsHandle(handle_));
+  if (!hostsim::GiveBack(this)) ::CloseHandle(AsHandle(handle_));
   handle_ = -1;
   return fault;
 }

@@ -79,6 +79,18 @@ HOSTSIM_C_API uint32_t hostsim_fault_count(int op);
 /* File objects constructed and not yet destroyed. */
 HOSTSIM_C_API int32_t hostsim_live_files(void);
 
+/* A file the host has open already for reading, shared for reading alone (a
+ * descriptor on POSIX systems, a HANDLE on Windows), lent to the file
+ * service on this thread: an open on this thread of exactly `utf16Path`
+ * (NUL-terminated UTF-16) for reading, sharing reading, of a file that
+ * exists, takes it at its start instead of opening the file again, and its
+ * close gives it back open. One file object holds it at a time; other opens
+ * open the file as usual. The host keeps it open until the file object that
+ * took it is closed. 0 when lent, -1 when there was no memory to. */
+HOSTSIM_C_API int hostsim_lend_file(const uint16_t* utf16Path, intptr_t handle);
+/* Ends this thread's lend of `handle`: no open takes it any longer. */
+HOSTSIM_C_API void hostsim_withdraw_file(intptr_t handle);
+
 /* Loads a library by UTF-8 path; null on failure. */
 HOSTSIM_C_API void* hostsim_library_open(const char* utf8Path);
 HOSTSIM_C_API void* hostsim_library_symbol(void* library, const char* name);

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#  include <windows.h>
+#else
+#  include <fcntl.h>
+#  include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -308,6 +316,172 @@ TEST_F(HostsimFile, WriteRulesHitTheOperationsTheyName) {
     const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.holds);
   }
+}
+
+// A file opened for reading, sharing reading, as a host holds one to lend.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& path) {
+#ifdef _WIN32
+    handle_ = reinterpret_cast<intptr_t>(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                       nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+#else
+    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+  }
+  ~HeldFile() {
+#ifdef _WIN32
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+#else
+    ::close(static_cast<int>(handle_));
+#endif
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  intptr_t handle() const { return handle_; }
+  // Whether it still reads: a lent file's close leaves it open.
+  bool Reads() const {
+    char byte = 0;
+#ifdef _WIN32
+    DWORD got = 0;
+    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+    return ::SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == 0 &&
+           ::ReadFile(handle, &byte, 1, &got, nullptr) && got == 1;
+#else
+    return ::pread(static_cast<int>(handle_), &byte, 1, 0) == 1;
+#endif
+  }
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+int Lend(const std::u16string& path, intptr_t handle) {
+  return hostsim_lend_file(reinterpret_cast<const uint16_t*>(path.c_str()), handle);
+}
+
+// The first byte a file reads from its start, -1 where it has none.
+int FirstByte(File& file) {
+  uint8_t byte = 0;
+  uint32_t got = 0;
+  if (file.SetFilePointer(0, 0) < 0 || file.Read(&byte, 1, got) < 0 || got == 0) return -1;
+  return byte;
+}
+
+// A file lent under a name that leads nowhere: the opens it fits read it,
+// every other open opens the name itself, and so fails or makes a new file.
+TEST_F(HostsimFile, OnlyTheOpensALentFileFitsTakeIt) {
+  fixtures::WriteFile(dir_ / "lent.bin", {100, 101, 102});
+  const HeldFile held(dir_ / "lent.bin");
+  const std::u16string named = fixtures::HostPath(dir_ / "named.bin");
+  const auto open = [&](File& file, A::FileAccessFlags::Type access,
+                        A::FileShareModeFlags::Type share,
+                        A::FileCreateDispositionFlags::Type disposition) {
+    return file.Create(named, access, share, disposition, A::FileAttributesFlags::Normal, false);
+  };
+  const auto reading = [&](File& file) {
+    return open(file, A::FileAccessFlags::Read, A::FileShareModeFlags::Read,
+                A::FileCreateDispositionFlags::OpenExisting);
+  };
+  // The first byte each open reads, or -1 where it fails or reads none.
+  const auto first = [](File& file, int32_t created) { return created < 0 ? -1 : FirstByte(file); };
+  struct Case {
+    const char* name;
+    std::function<int(File&)> read;
+    bool takesIt;
+  };
+  const Case cases[] = {
+      {"reading, sharing reading", [&](File& file) { return first(file, reading(file)); }, true},
+      {"sharing writing too",
+       [&](File& file) {
+         return first(file, open(file, A::FileAccessFlags::Read,
+                                 A::FileShareModeFlags::Read | A::FileShareModeFlags::Write,
+                                 A::FileCreateDispositionFlags::OpenExisting));
+       },
+       false},
+      {"writing too",
+       [&](File& file) {
+         return first(file, open(file, A::FileAccessFlags::Read | A::FileAccessFlags::Write,
+                                 A::FileShareModeFlags::Read,
+                                 A::FileCreateDispositionFlags::OpenExisting));
+       },
+       false},
+      {"a new file",
+       [&](File& file) {
+         return first(file, open(file, A::FileAccessFlags::Read, A::FileShareModeFlags::Read,
+                                 A::FileCreateDispositionFlags::CreateAlways));
+       },
+       false},
+      {"another name", [&](File& file) { return first(file, OpenForReading(file, path_)); }, false},
+      {"on another thread",
+       [&](File& file) {
+         int32_t created = 0;
+         std::thread([&] { created = reading(file); }).join();
+         return first(file, created);
+       },
+       false},
+      {"while another file holds it",
+       [&](File& file) {
+         File holder;
+         if (first(holder, reading(holder)) != 100) return 100;  // the holder must take it
+         return first(file, reading(file));
+       },
+       false},
+      {"after the lend is withdrawn",
+       [&](File& file) {
+         hostsim_withdraw_file(held.handle());
+         return first(file, reading(file));
+       },
+       false},
+      {"after it was withdrawn while held",
+       [&](File& file) {
+         {
+           File holder;
+           if (first(holder, reading(holder)) != 100) return 100;
+           hostsim_withdraw_file(held.handle());
+         }
+         return first(file, reading(file));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "named.bin");
+    ASSERT_EQ(Lend(named, held.handle()), 0);
+    File file;
+    if (c.takesIt) {
+      EXPECT_EQ(c.read(file), 100);
+    } else {
+      EXPECT_NE(c.read(file), 100);
+    }
+    file.Close();
+    hostsim_withdraw_file(held.handle());
+  }
+}
+
+// The open that takes a lent file starts at its start, whatever was read
+// through it before, and its close leaves it open for its owner, also where
+// the lend was withdrawn while it was held.
+TEST_F(HostsimFile, ALentFileStartsAtItsStartAndStaysOpenAfterItsClose) {
+  const HeldFile held(path_);
+  const std::u16string named = fixtures::HostPath(path_);
+  ASSERT_EQ(Lend(named, held.handle()), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    File file;
+    ASSERT_EQ(OpenForReading(file, path_), 0);
+    uint8_t bytes[4] = {};
+    uint32_t got = 0;
+    ASSERT_EQ(file.Read(bytes, 4, got), 0);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[3], 3);
+    if (round == 1) hostsim_withdraw_file(held.handle());
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_TRUE(held.Reads());
+  }
+  hostsim_withdraw_file(held.handle());
 }
 
 }  // namespace

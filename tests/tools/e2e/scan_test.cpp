@@ -181,6 +181,26 @@ TEST_F(ScanLibrary, OneWorkerOrManyGiveTheSameAnswer) {
   EXPECT_EQ(one.out, many.out);
 }
 
+// A library large enough that workers are started while its files are
+// still being found (where a worker is a program started again), and whose
+// answers are more than a worker's way to the calling process holds at once:
+// one worker, or several, read every file as one process does.
+TEST(ScanMany, WorkersStartedWhileTheFilesAreFoundReadThemAll) {
+  fixtures::TempDir dir;
+  const Bytes kinds[] = {fixtures::SimpleAiff(1, 16, 44100, Bytes(64, 1)),
+                         fixtures::SimpleAiff(2, 24, 48000, Bytes(60, 2), "NONE"),
+                         fixtures::SimpleAiff(2, 16, 8000, Bytes(40, 3), "sowt")};
+  constexpr int kFiles = 720;
+  for (int i = 0; i < kFiles; ++i) {
+    fixtures::WriteFile(dir / ("f" + std::to_string(i) + ".aif"), kinds[i % 3]);
+  }
+  const auto one = Hvxhost({"scan", "--json", "-j", "1", "--timeout", "0", dir.path().string()});
+  EXPECT_EQ(json::parse(one.out).at("files").size(), static_cast<size_t>(kFiles));
+  for (const char* jobs : {"1", "4"}) {
+    EXPECT_EQ(Hvxhost({"scan", "--json", "-j", jobs, dir.path().string()}).out, one.out) << jobs;
+  }
+}
+
 TEST_F(ScanLibrary, TableAndCsv) {
   const auto table = Hvxhost({"scan", Root()});
   EXPECT_EQ(table.status, 1);

@@ -1,7 +1,8 @@
 // How often one command opens a file, counted where every look at a file's
-// bytes goes through: a scan opens it once for its header and once by the
-// plug-in, as a host opens it; a mend as often, and the copy once by the
-// plug-in, besides libsndfile's comparison where the build has it.
+// bytes goes through: a scan opens it once, and the plug-in reads it through
+// that open, also to compare it with libsndfile; a mend opens it once for its header and once for
+// the plug-in, and the copy once for the plug-in, besides libsndfile's comparison where the build
+// has it.
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tools/hvxhost/host_view/plugin_session.h"
@@ -32,7 +33,16 @@ TEST(FileOpenings, ScanAndMendOpenAFileOnceForItsHeader) {
   const hvxhost::ScanRecord scanned =
       hvxhost::ScanFile(plugin, hvxhost::ScanEntry{source, ""}, hvxhost::ScanOptions{});
   EXPECT_EQ(scanned.verdict, hvxhost::Verdict::Truncated) << scanned.reason;
-  EXPECT_EQ(ReadableFile::Openings() - before, 2u);
+  EXPECT_EQ(ReadableFile::Openings() - before, 1u);
+  if (hvxhost::VerifyAvailable()) {
+    // The comparison's reading by the plug-in goes through that open too;
+    // libsndfile reads through one of its own.
+    hvxhost::ScanOptions verify;
+    verify.verify = true;
+    before = ReadableFile::Openings();
+    EXPECT_EQ(hvxhost::ScanFile(plugin, hvxhost::ScanEntry{source, ""}, verify).identical, true);
+    EXPECT_EQ(ReadableFile::Openings() - before, 2u);
+  }
 
   before = ReadableFile::Openings();
   const hvxhost::MendRecord mended =

@@ -23,8 +23,9 @@ std::string Reason(const std::error_code& error) { return error.message(); }
 
 class Walker {
  public:
-  Walker(std::vector<ScanEntry>& out, WalkCounts& counts, std::set<FileIdentity> notWalked)
-      : out_(out), counts_(counts), notWalked_(std::move(notWalked)) {}
+  Walker(std::vector<ScanEntry>& out, WalkCounts& counts, std::set<FileIdentity> notWalked,
+         const std::function<void(size_t)>& found)
+      : out_(out), counts_(counts), notWalked_(std::move(notWalked)), found_(found) {}
 
   void Root(const fs::path& root) {
     // A device named as it is ("NUL" on Windows has no status to read).
@@ -59,6 +60,7 @@ class Walker {
  private:
   void Add(const fs::path& path, std::string problem) {
     out_.push_back({path, std::move(problem)});
+    if (found_) found_(out_.size());
   }
 
   void Folder(const fs::path& folder) {
@@ -116,19 +118,21 @@ class Walker {
   WalkCounts& counts_;
   std::set<FileIdentity> entered_;
   const std::set<FileIdentity> notWalked_;
+  const std::function<void(size_t)>& found_;
   bool namedFiles_ = false;
 };
 
 }  // namespace
 
 std::vector<ScanEntry> CollectScanEntries(const std::vector<fs::path>& roots, WalkCounts& counts,
-                                          const std::vector<fs::path>& notWalked) {
+                                          const std::vector<fs::path>& notWalked,
+                                          const std::function<void(size_t)>& found) {
   std::vector<ScanEntry> entries;
   std::set<FileIdentity> skipped;
   for (const fs::path& folder : notWalked) {
     if (const auto identity = IdentityOf(folder)) skipped.insert(*identity);
   }
-  Walker walker(entries, counts, std::move(skipped));
+  Walker walker(entries, counts, std::move(skipped), found);
   for (const fs::path& root : roots) walker.Root(root);
   walker.ListEachFileOnce();
   return entries;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,11 @@ struct WalkCounts {
 // Every entry to scan, in walk order. An entry that cannot be read is
 // listed with its problem; nothing stops the walk. The folders `notWalked`
 // (by identity, whatever the path) are passed over: a command's own output.
+// `found`, where given, is told how many entries are known as each is found.
 std::vector<ScanEntry> CollectScanEntries(const std::vector<std::filesystem::path>& roots,
                                           WalkCounts& counts,
-                                          const std::vector<std::filesystem::path>& notWalked = {});
+                                          const std::vector<std::filesystem::path>& notWalked = {},
+                                          const std::function<void(size_t)>& found = {});
 
 bool HasAiffExtension(const std::filesystem::path& path);
 

@@ -11,16 +11,40 @@
 // Where processes cannot be forked (Windows), a worker is this program
 // started again with `workerArguments`: every item's line `describe(i)` is
 // put in memory shared with the workers, from which each takes the next
-// item, as a forked worker does, and answers it in ServeWork.
+// item, as a forked worker does, and answers it in ServeWork, into that
+// memory too.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hvxhost {
+
+// Workers started before their items are all known, where a worker is a
+// program started again, which takes long (Windows): while the caller still
+// finds its items, workers are started as enough are found to keep them
+// busy, and RunInWorkers gives them the items. Where workers are forked, it
+// starts none. One that is given no item ends.
+class EarlyWorkers {
+ public:
+  EarlyWorkers(const std::vector<std::string>& workerArguments, unsigned workers);
+  ~EarlyWorkers();
+  EarlyWorkers(const EarlyWorkers&) = delete;
+  EarlyWorkers& operator=(const EarlyWorkers&) = delete;
+
+  // `found` items are known so far.
+  void Found(size_t found);
+
+  struct Started;  // the workers started, for RunInWorkers
+  Started* started() const { return started_.get(); }
+
+ private:
+  std::unique_ptr<Started> started_;
+};
 
 struct ParallelWork {
   size_t count = 0;
@@ -31,12 +55,13 @@ struct ParallelWork {
   std::chrono::milliseconds limit{0};             // per item; 0: none
   std::vector<std::string> workerArguments;
   std::function<std::string(size_t)> describe;  // no newline in the line
+  EarlyWorkers* early = nullptr;                // workers started already
 };
 
 // A worker's side, where workers are programs: it is told on standard input
-// where the shared items are, and answers each item it takes on standard
-// output, until none is left. (Elsewhere each line of standard input is an
-// item.)
+// where the shared items are, and answers each item it takes in the memory
+// it shares with the calling process, until none is left. (Elsewhere each
+// line of standard input is an item.)
 void ServeWork(const std::function<std::string(const std::string&)>& run);
 
 // "timed out after 60 s": why an item that took too long was lost.

@@ -220,6 +220,13 @@ void Reap(Pool& pool, unsigned slot) {
 
 }  // namespace
 
+struct EarlyWorkers::Started {};
+
+// Forked workers start at once: none is started early.
+EarlyWorkers::EarlyWorkers(const std::vector<std::string>&, unsigned) {}
+EarlyWorkers::~EarlyWorkers() = default;
+void EarlyWorkers::Found(size_t) {}
+
 // Not used by the workers here, which are forked: items as lines.
 void ServeWork(const std::function<std::string(const std::string&)>& run) {
   UseBinaryStandardOutput();

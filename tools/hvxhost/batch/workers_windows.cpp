@@ -1,15 +1,16 @@
 #include "tools/hvxhost/batch/workers.h"
 
 #include "tools/hvxhost/batch/worker_process_windows.h"
-#include "tools/hvxhost/platform/console.h"
 #include "tools/hvxhost/platform/executable_path.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -17,6 +18,52 @@
 #include <vector>
 
 namespace hvxhost {
+
+// The workers started early, in a job of their own, which ends them with
+// the calling process; those that were given no items end as it closes.
+// Each is started by a thread of its own, as starting one takes long.
+struct EarlyWorkers::Started {
+  Started(const std::vector<std::string>& arguments, unsigned wanted_)
+      : commandLine(worker_process::WorkerCommandLine(ExecutablePath().native(), arguments)),
+        wanted(wanted_) {}
+  ~Started() {
+    for (std::thread& thread : starters) thread.join();
+  }
+
+  void Start() {
+    std::unique_ptr<worker_process::Worker> worker;
+    try {
+      worker = std::make_unique<worker_process::Worker>(commandLine, job, nothing.handle());
+    } catch (const std::exception&) {
+      // RunInWorkers starts what is missing, and says what fails.
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      if (worker) workers.push_back(std::move(worker));
+      --starting;
+    }
+    ready.notify_all();
+  }
+  // One started, once it is; null when none is left.
+  std::unique_ptr<worker_process::Worker> Take() {
+    std::unique_lock<std::mutex> guard(lock);
+    ready.wait(guard, [&] { return !workers.empty() || starting == 0; });
+    if (workers.empty()) return nullptr;
+    std::unique_ptr<worker_process::Worker> worker = std::move(workers.back());
+    workers.pop_back();
+    return worker;
+  }
+
+  const std::wstring commandLine;
+  const unsigned wanted;
+  const worker_process::Job job;
+  const worker_process::Nothing nothing;
+  std::mutex lock;  // `workers` and `starting`
+  std::condition_variable ready;
+  std::vector<std::unique_ptr<worker_process::Worker>> workers;
+  unsigned starting = 0;
+  std::vector<std::thread> starters;  // of the calling thread alone
+};
 
 namespace {
 
@@ -46,6 +93,10 @@ struct Slot {
   bool timedOut = false;
 };
 
+// How often a slot's thread looks for its worker's answers, when it has not
+// ended before.
+constexpr DWORD kLookEveryMs = 5;
+
 // What the slots' threads and the watchdog share.
 struct Pool {
   Pool(const ParallelWork& work_, std::wstring commandLine_, unsigned count)
@@ -59,26 +110,30 @@ struct Pool {
   const ParallelWork& work;
   const std::wstring commandLine;
   const Job job;
+  const Nothing nothing;
   SharedItems items;
   std::mutex answering;  // collect, lost and `collected` one thread at a time
-  std::atomic<unsigned> running;
+  std::mutex ending;     // `running`, and the watchdog's wait for it to reach 0
+  std::condition_variable ended;
+  unsigned running;
   std::vector<Slot> slots;
   std::vector<bool> collected;
   std::exception_ptr failure;
 };
 
-// An answer collected; a line that is none (what a crash handler prints) is
-// passed over.
-void TakeAnswer(Pool& pool, const std::string& line) {
-  const size_t space = line.find(' ');
-  if (space == 0 || space == std::string::npos || line.find_first_not_of("0123456789") != space) {
-    return;
-  }
-  const size_t index = std::stoull(line.substr(0, space));
+// The answers collected; a line that is none is passed over.
+void TakeAnswers(Pool& pool, const std::vector<std::string>& lines) {
   std::lock_guard<std::mutex> guard(pool.answering);
-  if (index >= pool.work.count || pool.collected[index]) return;
-  pool.collected[index] = true;
-  pool.work.collect(index, line.substr(space + 1));
+  for (const std::string& line : lines) {
+    const size_t space = line.find(' ');
+    if (space == 0 || space == std::string::npos || line.find_first_not_of("0123456789") != space) {
+      continue;
+    }
+    const size_t index = std::stoull(line.substr(0, space));
+    if (index >= pool.work.count || pool.collected[index]) continue;
+    pool.collected[index] = true;
+    pool.work.collect(index, line.substr(space + 1));
+  }
 }
 
 // A worker has gone: the item it was on, if any and not answered, is lost.
@@ -111,15 +166,23 @@ void DriveSlot(Pool& pool, unsigned s) {
   try {
     std::vector<std::string> lines;
     while (static_cast<size_t>(pool.items.next().load()) < pool.work.count) {
-      Worker worker(pool.commandLine, pool.job, pool.items, s);
+      std::unique_ptr<Worker> started =
+          pool.work.early != nullptr ? pool.work.early->started()->Take() : nullptr;
+      if (!started)
+        started = std::make_unique<Worker>(pool.commandLine, pool.job, pool.nothing.handle());
+      Worker& worker = *started;
+      worker.Tell(pool.items, s);
       {
         std::lock_guard<std::mutex> guard(slot.lock);
         slot.worker = &worker;
         slot.item = -1;
         slot.timedOut = false;
       }
-      while (worker.Read(lines)) {
-        for (const std::string& line : lines) TakeAnswer(pool, line);
+      // What it answered before it ended is in its ring still.
+      for (bool ended = false; !ended;) {
+        ended = worker.Ended(kLookEveryMs);
+        worker.Read(lines);
+        TakeAnswers(pool, lines);
       }
       Reap(pool, s, worker);
     }
@@ -127,14 +190,25 @@ void DriveSlot(Pool& pool, unsigned s) {
     std::lock_guard<std::mutex> guard(pool.answering);
     if (!pool.failure) pool.failure = std::current_exception();
   }
-  --pool.running;
+  {
+    std::lock_guard<std::mutex> guard(pool.ending);
+    --pool.running;
+  }
+  pool.ended.notify_one();
 }
 
 // The watchdog: a worker seen on one item for longer than the limit is
 // ended; its thread then reads its end as any other.
 void Watch(Pool& pool) {
-  while (pool.running.load() > 0) {
-    Sleep(100);
+  for (;;) {
+    {
+      // Woken at once when the last slot's thread ends.
+      std::unique_lock<std::mutex> lock(pool.ending);
+      if (pool.ended.wait_for(lock, std::chrono::milliseconds(100),
+                              [&] { return pool.running == 0; })) {
+        return;
+      }
+    }
     if (pool.work.limit.count() == 0) continue;
     const auto now = Clock::now();
     for (unsigned s = 0; s < pool.slots.size(); ++s) {
@@ -163,9 +237,31 @@ LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
+// A worker started early for each this many items found, each with as many
+// to read at least.
+constexpr size_t kFoundPerEarlyWorker = 64;
+
+EarlyWorkers::EarlyWorkers(const std::vector<std::string>& workerArguments, unsigned workers)
+    : started_(std::make_unique<Started>(workerArguments, workers)) {}
+
+EarlyWorkers::~EarlyWorkers() = default;
+
+void EarlyWorkers::Found(size_t found) {
+  Started& started = *started_;
+  const auto due = std::min<size_t>(started.wanted, found / kFoundPerEarlyWorker);
+  while (started.starters.size() < due) {
+    std::lock_guard<std::mutex> guard(started.lock);
+    try {
+      started.starters.emplace_back([&started] { started.Start(); });
+      ++started.starting;  // under the lock, so before the thread counts it off
+    } catch (const std::exception&) {
+      return;  // no thread: RunInWorkers starts the rest
+    }
+  }
+}
+
 void ServeWork(const std::function<std::string(const std::string&)>& run) {
   SetUnhandledExceptionFilter(EndAtOnce);
-  UseBinaryStandardOutput();
   uintptr_t handle = 0;
   unsigned slot = 0;
   if (!(std::cin >> handle >> slot)) return;
@@ -175,7 +271,7 @@ void ServeWork(const std::function<std::string(const std::string&)>& run) {
     const int64_t i = items.next().fetch_add(1);
     if (static_cast<size_t>(i) >= items.count()) break;
     items.current(slot).store(i);
-    std::cout << i << ' ' << run(items.line(static_cast<size_t>(i))) << '\n' << std::flush;
+    items.Send(slot, std::to_string(i) + ' ' + run(items.line(static_cast<size_t>(i))) + '\n');
     items.current(slot).store(-1);
   }
 }
@@ -187,11 +283,7 @@ void RunInWorkers(const ParallelWork& work) {
       (count <= 1 && work.limit.count() == 0)) {
     return RunInProcess(work);
   }
-  std::wstring commandLine = Quoted(ExecutablePath().native());
-  for (const std::string& argument : work.workerArguments)
-    commandLine += L" " + Quoted(Wide(argument));
-
-  Pool pool(work, std::move(commandLine), count);
+  Pool pool(work, WorkerCommandLine(ExecutablePath().native(), work.workerArguments), count);
   // A worker that crashes ends at once, as a worker process does elsewhere,
   // with no dialog to wait on; the workers take this mode with them.
   const UINT errorMode = GetErrorMode();

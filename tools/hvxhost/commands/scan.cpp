@@ -78,14 +78,28 @@ std::string ScanLine(const Plugin& plugin, const ScanEntry& entry, const ScanOpt
   return json.dump();
 }
 
+// How a worker is started: as this program, told what a scan is to find
+// out of each file.
+std::vector<std::string> WorkerArguments(const std::filesystem::path& plugin,
+                                         const ScanOptions& options, bool page, bool thumbnails) {
+  std::vector<std::string> arguments = {
+      "scan",           "--worker",         "--plugin",
+      PathText(plugin), "--request-frames", std::to_string(options.requestFrames)};
+  if (options.verify) arguments.push_back("--verify");
+  if (page) arguments.push_back("--page-details");
+  if (thumbnails) arguments.push_back("--thumbnails");
+  if (Verbose()) arguments.push_back("-v");
+  return arguments;
+}
+
 // Every entry scanned by the workers, with the progress line and, with -v,
 // each verdict as it comes; an entry whose worker was lost is refused for it.
 // With `details` (one for each entry), the page's details of each file too.
 std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<ScanEntry>& entries,
                                       const ScanOptions& options, unsigned jobs,
                                       std::chrono::seconds timeout,
-                                      std::vector<nlohmann::ordered_json>& details,
-                                      bool thumbnails) {
+                                      std::vector<nlohmann::ordered_json>& details, bool thumbnails,
+                                      EarlyWorkers& early) {
   const bool page = !details.empty();
   std::vector<ScanRecord> records(entries.size());
   Progress progress(!Quiet() && StandardErrorIsTerminal(), entries.size(), "files");
@@ -104,16 +118,8 @@ std::vector<ScanRecord> ScanInWorkers(const Plugin& plugin, const std::vector<Sc
   work.count = entries.size();
   work.workers = jobs;
   work.limit = timeout;
-  work.workerArguments = {"scan",
-                          "--worker",
-                          "--plugin",
-                          PathText(plugin.path()),
-                          "--request-frames",
-                          std::to_string(options.requestFrames)};
-  if (options.verify) work.workerArguments.push_back("--verify");
-  if (page) work.workerArguments.push_back("--page-details");
-  if (thumbnails) work.workerArguments.push_back("--thumbnails");
-  if (Verbose()) work.workerArguments.push_back("-v");
+  work.workerArguments = WorkerArguments(plugin.path(), options, page, thumbnails);
+  work.early = &early;
   work.describe = [&](size_t i) {
     const nlohmann::json item = {{"path", PathText(entries[i].path)},
                                  {"problem", entries[i].problem}};
@@ -256,8 +262,15 @@ int RunScan(Arguments args) {
     return kSuccess;
   }
 
+  // The plug-in is loaded first, so that workers started while the files are
+  // found (where starting one takes long) load one that loads.
+  const Plugin plugin(PluginPath(*parsed));
+  const bool inProcess = jobs == 1 && timeout.count() == 0;
+  EarlyWorkers early(WorkerArguments(plugin.path(), options, page, thumbnails),
+                     inProcess ? 0 : jobs);
   WalkCounts walk;
-  const std::vector<ScanEntry> entries = CollectScanEntries(NamedOnce(parsed->positional), walk);
+  const std::vector<ScanEntry> entries = CollectScanEntries(
+      NamedOnce(parsed->positional), walk, {}, [&](size_t found) { early.Found(found); });
 
   // The page's destination is checked before the scan, not after it.
   std::optional<OutputFile> pageFile;
@@ -266,10 +279,9 @@ int RunScan(Arguments args) {
     for (const ScanEntry& entry : entries) rules.inputs.push_back(entry.path);
     pageFile.emplace(PathFromArgument(*html), rules);
   }
-  const Plugin plugin(PluginPath(*parsed));
   std::vector<nlohmann::ordered_json> details(page ? entries.size() : 0);
   const std::vector<ScanRecord> records =
-      ScanInWorkers(plugin, entries, options, jobs, timeout, details, thumbnails);
+      ScanInWorkers(plugin, entries, options, jobs, timeout, details, thumbnails, early);
 
   const ScanSummary summary = Summarize(records, walk);
   WriteScan(std::cout, plugin, records, details, summary, pageFile, shownVerdicts, *parsed,

@@ -7,6 +7,7 @@
 #include "tools/hvxhost/file/aiff_metadata.h"
 #include "tools/hvxhost/file/file_header.h"
 #include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/platform/readable_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,9 @@ struct FileSurvey {
 
 // Never throws for the file's sake: what cannot be read is header.problem.
 FileSurvey SurveyFile(const std::filesystem::path& path);
+// The same of a file opened and checked already; read through it where it is
+// held open for reading.
+FileSurvey SurveyFile(const ReadableFile& file);
 // The same of a stream of `fileSize` bytes, already open.
 FileSurvey SurveyStream(std::istream& in, uint64_t fileSize);
 

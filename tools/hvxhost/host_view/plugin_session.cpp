@@ -122,11 +122,40 @@ void Plugin::TrimFile(const std::filesystem::path& source, const std::filesystem
   throw CallFailure(text, static_cast<uint32_t>(Selector::TrimFile), result);
 }
 
+ImportedFile::Lend::Lend(const HostPath& path) {
+  const ReadableFile* file = path.reader();
+  if (file == nullptr) return;
+  static_assert(sizeof(char16_t) == sizeof(uint16_t));
+  if (hostsim_lend_file(reinterpret_cast<const uint16_t*>(path.text().c_str()), file->handle()) ==
+      0) {
+    handle_ = file->handle();
+  }
+}
+
+ImportedFile::Lend::~Lend() {
+  if (handle_ != -1) hostsim_withdraw_file(handle_);
+}
+
 ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path)
     : plugin_(plugin),
       path_(std::move(path)),
       hostPath_(path_, PathUse::Read),
+      lend_(hostPath_),
       session_(plugin.entry()) {
+  Open();
+}
+
+ImportedFile::ImportedFile(const Plugin& plugin, std::filesystem::path path,
+                           const ReadableFile& file)
+    : plugin_(plugin),
+      path_(std::move(path)),
+      hostPath_(path_, file),
+      lend_(hostPath_),
+      session_(plugin.entry()) {
+  Open();
+}
+
+void ImportedFile::Open() {
   const int32_t result = session_.Open(hostPath_.text());
   Note(ShowPath(path_) + ": OpenFile answered " + DescribeResult(result));
   if (result != ToInt(Result::NoError)) {

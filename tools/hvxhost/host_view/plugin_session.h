@@ -62,6 +62,9 @@ using driver::FileInfo;
 class ImportedFile {
  public:
   ImportedFile(const Plugin& plugin, std::filesystem::path path);
+  // The file at `path` opened and checked already as `file`, which must live
+  // as long as this object.
+  ImportedFile(const Plugin& plugin, std::filesystem::path path, const ReadableFile& file);
   ~ImportedFile();
   ImportedFile(const ImportedFile&) = delete;
   ImportedFile& operator=(const ImportedFile&) = delete;
@@ -82,11 +85,27 @@ class ImportedFile {
   bool CanTrim();
 
  private:
+  // The host path's file, held open already, lent to the host's file service
+  // for as long as the session lasts: the plug-in's open of the file takes it
+  // instead of opening the file again.
+  class Lend {
+   public:
+    explicit Lend(const HostPath& path);
+    ~Lend();
+    Lend(const Lend&) = delete;
+    Lend& operator=(const Lend&) = delete;
+
+   private:
+    intptr_t handle_ = -1;
+  };
+
+  void Open();
   void Release();
 
   const Plugin& plugin_;
   std::filesystem::path path_;
   HostPath hostPath_;
+  Lend lend_;
   driver::Session session_;
   FileInfo info_;
 };

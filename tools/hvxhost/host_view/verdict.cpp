@@ -30,17 +30,15 @@ Verdict VerdictNamed(std::string_view name) {
   return Verdict::Unreadable;
 }
 
-HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) {
-  std::unique_ptr<ImportedFile> session;
-  return ReadAsHost(plugin, path, session);
-}
+namespace {
 
-HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
-                       std::unique_ptr<ImportedFile>& session) {
+HostReading Read(const Plugin& plugin, const std::filesystem::path& path,
+                 const ReadableFile* checked, std::unique_ptr<ImportedFile>& session) {
   HostReading reading;
   std::unique_ptr<ImportedFile> opened;
   try {
-    opened = std::make_unique<ImportedFile>(plugin, path);
+    opened = checked != nullptr ? std::make_unique<ImportedFile>(plugin, path, *checked)
+                                : std::make_unique<ImportedFile>(plugin, path);
     ImportedFile& file = *opened;
     try {
       reading.info = file.GetFileInfo();
@@ -68,6 +66,24 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
     reading.failure = WithoutPath(failure.what(), PathText(path));
   }
   return reading;
+}
+
+}  // namespace
+
+HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path) {
+  std::unique_ptr<ImportedFile> session;
+  return Read(plugin, path, nullptr, session);
+}
+
+HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
+                       std::unique_ptr<ImportedFile>& session) {
+  return Read(plugin, path, nullptr, session);
+}
+
+HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
+                       const ReadableFile& file) {
+  std::unique_ptr<ImportedFile> session;
+  return Read(plugin, path, &file, session);
 }
 
 Judgement Judge(const FileHeader& header, const HostReading& reading) {

@@ -44,6 +44,10 @@ HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path);
 // succeeded, so that a command that reads on opens the file no second time.
 HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
                        std::unique_ptr<ImportedFile>& session);
+// The same of the file at `path` opened and checked already as `file`, which
+// the plug-in then reads without opening it again.
+HostReading ReadAsHost(const Plugin& plugin, const std::filesystem::path& path,
+                       const ReadableFile& file);
 
 struct Judgement {
   Verdict verdict = Verdict::Unreadable;

@@ -6,6 +6,9 @@
 // Windows its name, which cannot be deleted or renamed over while the handle
 // is held. There is no moment between the check and the open in which the
 // name could come to mean something else.
+// Opened for FileUse::Read, a regular file is also held open to be read
+// (Read, handle): what reads it then, the plug-in included, needs no open of
+// its own.
 #pragma once
 
 #include <atomic>
@@ -20,9 +23,11 @@ namespace hvxhost {
 // The problem of a device, a pipe or a socket.
 inline constexpr const char* kNotRegular = "not a regular file";
 
+enum class FileUse { Look, Read };
+
 class ReadableFile {
  public:
-  explicit ReadableFile(const std::filesystem::path& path);
+  explicit ReadableFile(const std::filesystem::path& path, FileUse use = FileUse::Look);
   ~ReadableFile();
   ReadableFile(const ReadableFile&) = delete;
   ReadableFile& operator=(const ReadableFile&) = delete;
@@ -41,6 +46,17 @@ class ReadableFile {
   // not opened again for it.
   std::optional<uint64_t> index() const;
 
+  // A regular file opened for reading, where FileUse::Read asked for it and
+  // the system let it be read. Where not, the file is opened again through
+  // reach() to be read, and says then why it cannot be.
+  bool readable() const { return reader_ != -1; }
+  // Up to `count` bytes at `offset`, fewer at the end of the file or where a
+  // read fails; where the file's position is left is no one's affair.
+  size_t Read(uint64_t offset, void* bytes, size_t count) const;
+  // What reads it, a descriptor or a HANDLE, for a host service to read with
+  // (hostsim_lend_file); -1 where it is not readable().
+  intptr_t handle() const { return reader_; }
+
   // How many files were opened so since the program started (a name that
   // leads nowhere is not counted): every look at
   // a file's bytes, the plug-in's and libsndfile's included, goes through
@@ -54,6 +70,7 @@ class ReadableFile {
   std::filesystem::path reach_;
   uint64_t size_ = 0;
   intptr_t handle_ = -1;
+  intptr_t reader_ = -1;  // handle_ itself, or a second descriptor where handle_ cannot read
   static std::atomic<uint64_t> openings_;
 };
 

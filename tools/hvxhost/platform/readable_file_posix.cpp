@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace hvxhost {
@@ -16,8 +17,10 @@ namespace {
 // the open is made without blocking.
 #ifdef O_PATH
 constexpr int kLookFlags = O_PATH | O_CLOEXEC;
+constexpr bool kLookReads = false;
 #else
 constexpr int kLookFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+constexpr bool kLookReads = true;
 #endif
 
 bool DescriptorsReachable() {
@@ -25,9 +28,20 @@ bool DescriptorsReachable() {
   return reachable;
 }
 
+std::string DescriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+// A descriptor that reads the regular file `looked` leads to: that one
+// itself where it was opened to read, else the file opened again through it;
+// -1 where it cannot be (the reading open then says why).
+int Reader(int looked) {
+  if constexpr (kLookReads) return looked;
+  if (!DescriptorsReachable()) return -1;
+  return ::open(DescriptorPath(looked).c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 }  // namespace
 
-ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(path) {
+ReadableFile::ReadableFile(const std::filesystem::path& path, FileUse use) : reach_(path) {
   const int descriptor = ::open(path.c_str(), kLookFlags);
   if (descriptor < 0) {
     error_ = std::error_code(errno, std::generic_category());
@@ -46,8 +60,9 @@ ReadableFile::ReadableFile(const std::filesystem::path& path) : reach_(path) {
     problem_ = kNotRegular;
   } else {
     size_ = static_cast<uint64_t>(status.st_size);
+    if (use == FileUse::Read) reader_ = Reader(descriptor);
   }
-  if (DescriptorsReachable()) reach_ = "/proc/self/fd/" + std::to_string(descriptor);
+  if (DescriptorsReachable()) reach_ = DescriptorPath(descriptor);
 }
 
 std::optional<uint64_t> ReadableFile::index() const {
@@ -57,7 +72,20 @@ std::optional<uint64_t> ReadableFile::index() const {
 }
 
 ReadableFile::~ReadableFile() {
+  if (reader_ >= 0 && reader_ != handle_) ::close(static_cast<int>(reader_));
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+size_t ReadableFile::Read(uint64_t offset, void* bytes, size_t count) const {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(static_cast<int>(reader_), static_cast<char*>(bytes) + done,
+                                count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
 }
 
 }  // namespace hvxhost

@@ -37,11 +37,11 @@ void TakeHeader(ScanRecord& record, const FileHeader& header) {
 
 // --verify: every sample the plug-in delivers against libsndfile's.
 void Verify(const Plugin& plugin, const ScanOptions& options, std::optional<uint64_t> present,
-            ScanRecord& record) {
+            const ReadableFile& file, ScanRecord& record) {
   try {
     bool same = false;
     record.verifyText =
-        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present);
+        VerifyWithLibsndfile(plugin, record.path, options.requestFrames, same, "", present, &file);
     record.identical = same;
   } catch (const Failure& failure) {
     record.identical = false;
@@ -70,7 +70,9 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     record.reason = entry.problem;
     return record;
   }
-  const FileSurvey survey = SurveyFile(entry.path);
+  // Opened once: the survey reads it, and so does the plug-in.
+  const ReadableFile file(entry.path, FileUse::Read);
+  const FileSurvey survey = SurveyFile(file);
   const FileHeader& header = survey.header;
   TakeHeader(record, header);
   if (header.formType != 0) {
@@ -78,7 +80,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
     if (survey.metadata.id3) record.id3 = ReadId3Text(entry.path);
   }
   HostReading reading;
-  if (header.opened) reading = ReadAsHost(plugin, entry.path);
+  if (header.opened) reading = ReadAsHost(plugin, entry.path, file);
   const Judgement judgement = Judge(header, reading);
   record.verdict = judgement.verdict;
   record.reason = judgement.reason;
@@ -97,7 +99,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   }
   // A truncated file is verified as far as its sound data holds frames.
   const bool truncated = record.verdict == Verdict::Truncated;
-  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, record);
+  if (options.verify && truncated) Verify(plugin, options, header.framesPresent, file, record);
   if (record.verdict != Verdict::Imports) return record;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
@@ -105,7 +107,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
                               std::to_string(*record.deliveredTogether) +
                               " delivered together; a host takes the rest one channel at a time");
   }
-  if (options.verify) Verify(plugin, options, std::nullopt, record);
+  if (options.verify) Verify(plugin, options, std::nullopt, file, record);
   return record;
 }
 

@@ -22,10 +22,13 @@ bool LibsndfileReads(const std::string& path);
 // source), else `path`. With `frames`, only the first that many are
 // compared, which the plug-in must report (a truncated file's frames present,
 // a copy's frames) and libsndfile must read: what libsndfile reads beyond
-// them (filler, a cut packet) is not the plug-in's to deliver.
+// them (filler, a cut packet) is not the plug-in's to deliver. With
+// `checked`, the file at `path` opened and checked already, the plug-in
+// reads it through that open.
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
                                  const std::string& referencePath = "",
-                                 std::optional<uint64_t> frames = std::nullopt);
+                                 std::optional<uint64_t> frames = std::nullopt,
+                                 const ReadableFile* checked = nullptr);
 
 }  // namespace hvxhost

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -49,10 +50,14 @@ SNDFILE* OpenForReading(const std::filesystem::path& path, SF_INFO& info) {
 
 class SndfileReader {
  public:
-  explicit SndfileReader(const std::string& path) : checked_(PathFromArgument(path)) {
-    // libsndfile opens by name too: a pipe would hold its open up.
+  explicit SndfileReader(const std::string& path)
+      : checked_(PathFromArgument(path), FileUse::Read) {
+    // A pipe would hold libsndfile's open up.
     if (!checked_.problem().empty()) throw Failure(path + ": " + checked_.problem());
-    file_ = OpenForReading(checked_.reach(), info_);
+    // Read through the open that checked it, at offsets of its own; by name
+    // where that open could not read.
+    file_ = checked_.readable() ? sf_open_virtual(&throughCheck_, SFM_READ, &info_, this)
+                                : OpenForReading(checked_.reach(), info_);
     if (file_ == nullptr) {
       throw Failure(path + ": libsndfile cannot read it: " + sf_strerror(nullptr));
     }
@@ -75,7 +80,32 @@ class SndfileReader {
   }
 
  private:
+  static SndfileReader& Of(void* reader) { return *static_cast<SndfileReader*>(reader); }
+  static sf_count_t Length(void* reader) {
+    return static_cast<sf_count_t>(Of(reader).checked_.size());
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* reader) {
+    SndfileReader& self = Of(reader);
+    const sf_count_t from = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? self.at_
+                                                 : static_cast<sf_count_t>(self.checked_.size());
+    self.at_ = std::max<sf_count_t>(from + offset, 0);
+    return self.at_;
+  }
+  static sf_count_t ReadBytes(void* bytes, sf_count_t count, void* reader) {
+    SndfileReader& self = Of(reader);
+    const auto got = static_cast<sf_count_t>(
+        self.checked_.Read(static_cast<uint64_t>(self.at_), bytes,
+                           static_cast<size_t>(std::max<sf_count_t>(count, 0))));
+    self.at_ += got;
+    return got;
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* reader) { return Of(reader).at_; }
+
+  SF_VIRTUAL_IO throughCheck_{Length, Seek, ReadBytes, Write, Tell};
   ReadableFile checked_;
+  sf_count_t at_ = 0;  // where libsndfile reads next
   SF_INFO info_{};
   SNDFILE* file_ = nullptr;
   std::vector<float> buffer_;
@@ -129,10 +159,13 @@ bool LibsndfileReads(const std::string& path) {
 
 std::string VerifyWithLibsndfile(const Plugin& plugin, const std::string& path,
                                  uint32_t requestFrames, bool& same,
-                                 const std::string& referencePath,
-                                 std::optional<uint64_t> compared) {
+                                 const std::string& referencePath, std::optional<uint64_t> compared,
+                                 const ReadableFile* checked) {
   SndfileReader reference(referencePath.empty() ? path : referencePath);
-  ImportedFile file(plugin, PathFromArgument(path));
+  const std::unique_ptr<ImportedFile> imported =
+      checked != nullptr ? std::make_unique<ImportedFile>(plugin, PathFromArgument(path), *checked)
+                         : std::make_unique<ImportedFile>(plugin, PathFromArgument(path));
+  ImportedFile& file = *imported;
   const FileInfo together = file.GetFileInfo();
   same = false;
   const uint64_t reported = static_cast<uint64_t>(std::max<int64_t>(together.frames, 0));

@@ -9,7 +9,7 @@ bool VerifyAvailable() { return false; }
 bool LibsndfileReads(const std::string&) { return false; }
 
 std::string VerifyWithLibsndfile(const Plugin&, const std::string&, uint32_t, bool&,
-                                 const std::string&, std::optional<uint64_t>) {
+                                 const std::string&, std::optional<uint64_t>, const ReadableFile*) {
   throw Failure(kVerifyUnavailable);
 }
 
