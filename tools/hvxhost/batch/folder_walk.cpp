@@ -39,7 +39,7 @@ class Walker {
     if (fs::is_symlink(linkStatus) && error) return Add(root, "broken symbolic link");
     if (error) return Add(root, Reason(error));
     // A folder named on the command line is walked even through a link.
-    if (fs::is_directory(status)) return Folder(root);
+    if (fs::is_directory(status)) return Folder(root, IdentityOf(root));
     // A file named on the command line is scanned whatever its name.
     namedFiles_ = true;
     Add(root, "");
@@ -63,11 +63,10 @@ class Walker {
     if (found_) found_(out_.size());
   }
 
-  void Folder(const fs::path& folder) {
+  void Folder(const fs::path& folder, const std::optional<FileIdentity>& identity) {
     // Never twice into the same folder, whatever leads there (a folder named
     // inside another named one, a link not known as one): its files are
     // listed once and no walk loops.
-    const auto identity = IdentityOf(folder);
     if (identity && notWalked_.count(*identity) != 0) return;
     if (identity && !entered_.insert(*identity).second) return;
     std::error_code error;
@@ -75,10 +74,10 @@ class Walker {
     if (error && names.empty()) return Add(folder, Reason(error));
     if (error) Add(folder, "folder not read to its end: " + Reason(error));
     std::sort(names.begin(), names.end());
-    for (const fs::path& path : names) Child(path);
+    for (const fs::path& path : names) Child(path, identity);
   }
 
-  void Child(const fs::path& path) {
+  void Child(const fs::path& path, const std::optional<FileIdentity>& parent) {
     std::error_code error;
     const fs::file_status linkStatus = EntryStatus(path, false, error);
     if (error) return Add(path, Reason(error));
@@ -90,7 +89,7 @@ class Walker {
       if (link) {
         ++counts_.folderLinks;
       } else {
-        Folder(path);
+        Folder(path, parent ? IdentityWithin(path, *parent) : IdentityOf(path));
       }
       return;
     }

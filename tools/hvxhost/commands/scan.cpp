@@ -70,11 +70,17 @@ constexpr const char* kUsage =
 // A file's record as JSON; for the page, with its details beside.
 std::string ScanLine(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options,
                      bool page, bool thumbnails) {
-  const ScanRecord record = ScanFile(plugin, entry, options);
-  nlohmann::ordered_json json = ToJson(record);
-  if (page && entry.problem.empty()) {
-    json["page"] = PageDetails(plugin, entry.path, record.verdict == Verdict::Imports, thumbnails);
+  nlohmann::ordered_json details;
+  AlsoOfTheFile pageDetails;
+  if (page) {
+    pageDetails = [&](const ReadableFile& file, const FileSurvey& survey,
+                      const ScanRecord& record) {
+      details = PageDetails(plugin, entry.path, file, survey, record.verdict == Verdict::Imports,
+                            thumbnails);
+    };
   }
+  nlohmann::ordered_json json = ToJson(ScanFile(plugin, entry, options, pageDetails));
+  if (!details.is_null()) json["page"] = std::move(details);
   return json.dump();
 }
 

@@ -1,6 +1,7 @@
 #include "tools/hvxhost/file/survey.h"
 
 #include "tools/hvxhost/file/byte_source.h"
+#include "tools/hvxhost/file/file_stream.h"
 #include "tools/hvxhost/platform/readable_file.h"
 
 #include <cerrno>
@@ -15,38 +16,6 @@ namespace {
 
 // Files up to this size are surveyed from memory.
 constexpr uint64_t kReadWhole = 256 * 1024;
-
-// A file's bytes as a stream, read where the file is held open.
-class FileBuffer : public std::streambuf {
- public:
-  explicit FileBuffer(const ReadableFile& file) : file_(file) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() == egptr()) {
-      start_ += static_cast<uint64_t>(egptr() - eback());
-      setg(block_, block_, block_ + file_.Read(start_, block_, sizeof block_));
-    }
-    return gptr() == egptr() ? traits_type::eof() : traits_type::to_int_type(*gptr());
-  }
-  pos_type seekoff(off_type offset, std::ios_base::seekdir from,
-                   std::ios_base::openmode which) override {
-    const auto here = static_cast<off_type>(start_) + (gptr() - eback());
-    if (from == std::ios_base::cur) offset += here;
-    if (from == std::ios_base::end || offset < 0) return pos_type(off_type(-1));
-    return seekpos(pos_type(offset), which);
-  }
-  pos_type seekpos(pos_type position, std::ios_base::openmode) override {
-    start_ = static_cast<uint64_t>(off_type(position));
-    setg(block_, block_, block_);
-    return position;
-  }
-
- private:
-  const ReadableFile& file_;
-  uint64_t start_ = 0;  // where the block begins in the file
-  char block_[8192];
-};
 
 FileSurvey Survey(std::istream& in, uint64_t fileSize) {
   FileSurvey survey;
@@ -73,8 +42,7 @@ FileSurvey SurveyFile(const ReadableFile& file) {
   std::string bytes;
   if (file.readable()) {
     if (size > kReadWhole) {
-      FileBuffer buffer(file);
-      std::istream in(&buffer);
+      FileStream in(file);
       return Survey(in, size);
     }
     bytes.resize(static_cast<size_t>(size));

@@ -26,6 +26,12 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 // files that asks the volume only of those whose index matches: under Wine
 // each volume's serial number is a round trip to the mount manager.
 std::optional<uint64_t> FileIndexOf(const std::filesystem::path& path);
+// The identity of `folder`, found in the folder `parent` through no link. On
+// Windows, where a mount point is a link too, it is on its parent's volume,
+// whose serial number is not asked again; elsewhere a folder may be another
+// file system's mount, and is asked in full.
+std::optional<FileIdentity> IdentityWithin(const std::filesystem::path& folder,
+                                           const FileIdentity& parent);
 // How many names (hard links) the file has, through links.
 std::optional<uint64_t> LinkCountOf(const std::filesystem::path& path);
 

@@ -18,6 +18,10 @@ std::optional<uint64_t> FileIndexOf(const fs::path& path) {
   return static_cast<uint64_t>(status.st_ino);
 }
 
+std::optional<FileIdentity> IdentityWithin(const fs::path& folder, const FileIdentity&) {
+  return IdentityOf(folder);
+}
+
 std::optional<uint64_t> LinkCountOf(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;

@@ -65,6 +65,12 @@ std::optional<uint64_t> FileIndexOf(const fs::path& path) {
   return index;
 }
 
+std::optional<FileIdentity> IdentityWithin(const fs::path& folder, const FileIdentity& parent) {
+  const auto index = FileIndexOf(folder);
+  if (!index) return std::nullopt;
+  return FileIdentity{parent.volume, *index};
+}
+
 std::optional<uint64_t> LinkCountOf(const fs::path& path) {
   const auto information = InformationOf(path);
   if (!information) return std::nullopt;

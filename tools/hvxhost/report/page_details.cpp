@@ -1,7 +1,7 @@
 #include "tools/hvxhost/report/page_details.h"
 
+#include "tools/hvxhost/file/file_stream.h"
 #include "tools/hvxhost/mend/mend_plan.h"
-#include "tools/hvxhost/platform/readable_file.h"
 #include "tools/hvxhost/host_view/audio_stream.h"
 #include "tools/hvxhost/text/names.h"
 #include "tools/hvxhost/text/path_text.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <exception>
 #include <fstream>
+#include <memory>
 
 namespace hvxhost {
 
@@ -44,8 +45,8 @@ Json Mend(const HeaderSurvey& survey, std::istream& in, const std::string& pathT
   return nullptr;
 }
 
-Json Peaks(const Plugin& plugin, const std::filesystem::path& path) {
-  ImportedFile file(plugin, path);
+Json Peaks(const Plugin& plugin, const std::filesystem::path& path, const ReadableFile& opened) {
+  ImportedFile file(plugin, path, opened);
   const FileInfo info = file.GetFileInfo();
   const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
   if (frames == 0 || info.channels == 0) return nullptr;
@@ -104,25 +105,28 @@ std::string MendCommand(const std::string& pathText, bool lossy) {
 #endif
 }
 
-Json PageDetails(const Plugin& plugin, const std::filesystem::path& path, bool imports,
-                 bool thumbnail) {
+Json PageDetails(const Plugin& plugin, const std::filesystem::path& path, const ReadableFile& file,
+                 const FileSurvey& survey, bool imports, bool thumbnail) {
   Json details = {{"chunks", Json::array()}, {"mend", nullptr}};
+  if (!survey.bytes.aiff) return details;
   try {
-    const ReadableFile checked(path);
-    if (!checked.problem().empty()) return details;
-    std::ifstream in(checked.reach(), std::ios::binary);
-    if (!in) return details;
-    const HeaderSurvey survey = SurveyHeader(in, checked.size());
-    if (!survey.aiff) return details;
-    details["chunks"] = Chunks(survey);
-    details["mend"] = Mend(survey, in, PathText(path));
+    details["chunks"] = Chunks(survey.bytes);
+    // Where the open only looked, the survey read the file by name.
+    std::unique_ptr<std::istream> in;
+    if (file.readable()) {
+      in = std::make_unique<FileStream>(file);
+    } else {
+      in = std::make_unique<std::ifstream>(file.reach(), std::ios::binary);
+    }
+    if (!*in) return details;
+    details["mend"] = Mend(survey.bytes, *in, PathText(path));
   } catch (const std::exception&) {
     // The page's details never change a file's verdict: what fails is left out.
     return details;
   }
   if (thumbnail && imports) {
     try {
-      details["peaks"] = Peaks(plugin, path);
+      details["peaks"] = Peaks(plugin, path, file);
     } catch (const std::exception&) {
       details["peaks"] = nullptr;
     }

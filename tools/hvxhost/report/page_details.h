@@ -2,7 +2,9 @@
 // the mend command that would fix it, and a small waveform.
 #pragma once
 
+#include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/host_view/plugin_session.h"
+#include "tools/hvxhost/platform/readable_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +26,11 @@ std::string MendCommand(const std::string& pathText, bool lossy);
 // "chunks": [{"id", "offset", "size"[, "held"]}], "mend": {"command",
 // "steps"} or null, and with `thumbnail`, where the file imports, "peaks":
 // the smallest and largest sample of each column over every channel in
-// hundredths of full scale, [min, max, min, max, ...]. Never throws for the
-// file's sake: what cannot be read is left out.
+// hundredths of full scale, [min, max, min, max, ...]. Of the file at `path`
+// as scan opened and surveyed it: read through that open, never opened
+// again. Never throws for the file's sake: what cannot be read is left out.
 nlohmann::ordered_json PageDetails(const Plugin& plugin, const std::filesystem::path& path,
-                                   bool imports, bool thumbnail);
+                                   const ReadableFile& file, const FileSurvey& survey, bool imports,
+                                   bool thumbnail);
 
 }  // namespace hvxhost

@@ -63,16 +63,11 @@ std::optional<double> ScanRecord::DurationSeconds() const {
   return static_cast<double>(*frames) / *sampleRate;
 }
 
-ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options) {
-  ScanRecord record;
-  record.path = PathText(entry.path);
-  if (!entry.problem.empty()) {
-    record.reason = entry.problem;
-    return record;
-  }
-  // Opened once: the survey reads it, and so does the plug-in.
-  const ReadableFile file(entry.path, FileUse::Read);
-  const FileSurvey survey = SurveyFile(file);
+namespace {
+
+// The record of a file opened and surveyed.
+void Scan(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options,
+          const ReadableFile& file, const FileSurvey& survey, ScanRecord& record) {
   const FileHeader& header = survey.header;
   TakeHeader(record, header);
   if (header.formType != 0) {
@@ -84,7 +79,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   const Judgement judgement = Judge(header, reading);
   record.verdict = judgement.verdict;
   record.reason = judgement.reason;
-  if (!header.opened) return record;
+  if (!header.opened) return;
   record.result = reading.result;
   record.selector = reading.selector;
   const FileInfo& info = reading.info;
@@ -100,7 +95,7 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
   // A truncated file is verified as far as its sound data holds frames.
   const bool truncated = record.verdict == Verdict::Truncated;
   if (options.verify && truncated) Verify(plugin, options, header.framesPresent, file, record);
-  if (record.verdict != Verdict::Imports) return record;
+  if (record.verdict != Verdict::Imports) return;
   if (record.channels && *record.channels > 0 &&
       static_cast<uint32_t>(*record.channels) > *record.deliveredTogether) {
     record.warnings.push_back(std::to_string(*record.channels) + " channels stored, " +
@@ -108,6 +103,23 @@ ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOpti
                               " delivered together; a host takes the rest one channel at a time");
   }
   if (options.verify) Verify(plugin, options, std::nullopt, file, record);
+}
+
+}  // namespace
+
+ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options,
+                    const AlsoOfTheFile& also) {
+  ScanRecord record;
+  record.path = PathText(entry.path);
+  if (!entry.problem.empty()) {
+    record.reason = entry.problem;
+    return record;
+  }
+  // Opened once: the survey reads it, and so does the plug-in.
+  const ReadableFile file(entry.path, FileUse::Read);
+  const FileSurvey survey = SurveyFile(file);
+  Scan(plugin, entry, options, file, survey, record);
+  if (also) also(file, survey, record);
   return record;
 }
 

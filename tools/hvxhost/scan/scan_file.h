@@ -6,6 +6,7 @@
 #include "tools/hvxhost/host_view/audio_stream.h"
 #include "tools/hvxhost/fields/field_list.h"
 #include "tools/hvxhost/file/header_survey.h"
+#include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/host_view/plugin_session.h"
 #include "tools/hvxhost/host_view/verdict.h"
 #include "tools/hvxhost/batch/folder_walk.h"
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +59,15 @@ struct ScanOptions {
   uint32_t requestFrames = kDefaultRequestFrames;
 };
 
+// What else is to be found out of a scanned file, told its open, its survey
+// and its record when the record is complete, so that it opens the file no
+// more.
+using AlsoOfTheFile =
+    std::function<void(const ReadableFile& file, const FileSurvey& survey, const ScanRecord&)>;
+
 // Never throws for a file's sake: what goes wrong is the record's verdict.
-ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options);
+// `also`, where given, is told of every file that was opened.
+ScanRecord ScanFile(const Plugin& plugin, const ScanEntry& entry, const ScanOptions& options,
+                    const AlsoOfTheFile& also = {});
 
 }  // namespace hvxhost
