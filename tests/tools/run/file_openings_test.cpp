@@ -1,8 +1,8 @@
 // How often one command opens a file, counted where every look at a file's
 // bytes goes through: a scan opens it once, and the plug-in reads it through
-// that open, also to compare it with libsndfile and for the library page; a mend opens it once for
-// its header and once for the plug-in, and the copy once for the plug-in, besides libsndfile's
-// comparison where the build has it.
+// that open, also to compare it with libsndfile and for the library page; a
+// mend opens it once for its header and the plug-in, and the copy once for
+// the plug-in, besides libsndfile's comparison where the build has it.
 #include "tests/fixtures/aiff_builder.h"
 #include "tests/fixtures/temp_files.h"
 #include "tools/hvxhost/host_view/plugin_session.h"
@@ -78,10 +78,11 @@ TEST(FileOpenings, ScanAndMendOpenAFileOnceForItsHeader) {
   const hvxhost::MendRecord mended =
       hvxhost::MendFile(plugin, source, dir / "mended.aif", hvxhost::MendOptions{});
   ASSERT_EQ(mended.verdict, hvxhost::MendVerdict::Mended) << mended.reason;
-  // The source's survey, the plug-in's reading of the source and of the
-  // copy, whose survey reads the stream it was written to; libsndfile opens
-  // the source to see whether it reads it, then to compare.
-  EXPECT_EQ(ReadableFile::Openings() - before, hvxhost::VerifyAvailable() ? 5u : 3u);
+  // The source's survey and the plug-in's reading of it through that open,
+  // the plug-in's reading of the copy, whose survey reads the stream it was
+  // written to; libsndfile opens the source to see whether it reads it, then
+  // to compare.
+  EXPECT_EQ(ReadableFile::Openings() - before, hvxhost::VerifyAvailable() ? 4u : 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/hvxhost/mend/mend_file.h"
 
 #include "tools/hvxhost/cli/errors.h"
+#include "tools/hvxhost/file/file_stream.h"
 #include "tools/hvxhost/file/survey.h"
 #include "tools/hvxhost/host_view/verdict.h"
 #include "tools/hvxhost/mend/mend_check.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -27,7 +29,7 @@ namespace {
 // `checked` holds the source open to the commit, but not past it: Windows
 // renames nothing over an open file; `read` is the source as it was read.
 std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs::path& destination,
-                          std::optional<ReadableFile>& checked, std::ifstream& in,
+                          std::optional<ReadableFile>& checked, std::unique_ptr<std::istream>& in,
                           std::optional<SourceState> read, const MendPlan& plan, bool imported,
                           const MendOptions& options) {
   if (destination.has_parent_path()) fs::create_directories(destination.parent_path());
@@ -40,7 +42,7 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   // The copy is opened once, written, and read back through the same stream.
   std::fstream copy(copyPath, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
   errno = 0;
-  WriteMend(in, plan, copy);
+  WriteMend(*in, plan, copy);
   copy.flush();
   if (!copy) {
     throw Failure(ShowPath(destination) + ": cannot write" +
@@ -49,9 +51,9 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
   // The copy's FORM chunk is surveyed once, for both of its checks; the
   // bytes after it are the source's.
   const HeaderSurvey made = SurveyHeader(copy, fs::file_size(copyPath) - plan.afterForm);
-  const std::string chunks = CompareChunks(in, plan, copy, made);
+  const std::string chunks = CompareChunks(*in, plan, copy, made);
   if (!chunks.empty()) throw Failure("the copy failed its check: " + chunks);
-  const bool copiedSoundBytes = CopiedSoundBytes(source, in, plan, copy, made);
+  const bool copiedSoundBytes = CopiedSoundBytes(source, *in, plan, copy, made);
   // Windows opens no file for the plug-in that is still open for writing.
   copy.clear();
   copy.close();
@@ -75,7 +77,7 @@ std::string WriteAndCheck(const Plugin& plugin, const fs::path& source, const fs
     read.reset();
   }
   // Windows renames no file that is open, the source included.
-  in.close();
+  in.reset();
   checked.reset();
   PauseForTest(source);
   if (!read || StateOf(source) != read) throw Failure("changed while it was mended");
@@ -90,12 +92,18 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
   MendRecord record;
   record.path = PathText(source);
   try {
-    // The source is opened once for its survey and its copy, and once more
-    // by the plug-in, as a host would open it.
-    std::optional<ReadableFile> checked(std::in_place, source);
+    // The source is opened once for its survey, its copy and the plug-in's
+    // reading, which takes that open as a host's file service may.
+    std::optional<ReadableFile> checked(std::in_place, source, FileUse::Read);
     errno = 0;
-    std::ifstream in(checked->reach(), std::ios::binary);
-    if (!checked->problem().empty() || !in) {
+    std::unique_ptr<std::istream> in;
+    if (checked->readable()) {
+      in = std::make_unique<FileStream>(*checked);
+    } else if (checked->problem().empty()) {
+      // Where the reading open was refused, opening by name says why.
+      in = std::make_unique<std::ifstream>(checked->reach(), std::ios::binary);
+    }
+    if (!checked->problem().empty() || !*in) {
       record.verdict = MendVerdict::Cannot;
       record.reason = !checked->problem().empty() ? checked->problem()
                       : errno != 0                ? std::generic_category().message(errno)
@@ -103,8 +111,8 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
       return record;
     }
     const std::optional<SourceState> read = StateOf(*checked);
-    const FileSurvey surveyed = SurveyStream(in, checked->size());
-    const Judgement judgement = Judge(surveyed.header, ReadAsHost(plugin, source));
+    const FileSurvey surveyed = SurveyStream(*in, checked->size());
+    const Judgement judgement = Judge(surveyed.header, ReadAsHost(plugin, source, *checked));
     if (judgement.verdict == Verdict::Unreadable) {
       record.verdict = MendVerdict::Cannot;
       record.reason = judgement.reason;
@@ -112,7 +120,7 @@ MendRecord MendFile(const Plugin& plugin, const fs::path& source, const fs::path
     }
     const HeaderSurvey& survey = surveyed.bytes;
     for (const HeaderWarning& warning : survey.warnings) record.warnings.push_back(warning.text);
-    const MendPlan plan = PlanMend(survey, in, options);
+    const MendPlan plan = PlanMend(survey, *in, options);
     // A file the host imports needs nothing where its plan cannot mend it.
     const bool imported = judgement.verdict == Verdict::Imports;
     if (!plan.cannot.empty() || plan.steps.empty()) {
