@@ -1,37 +1,14 @@
 #include "tests/tools/run/run_process.h"
 
 #include "tests/fixtures/temp_files.h"
+#include "tools/hvxhost/platform/command_line.h"
+#include "tools/hvxhost/platform/wide_text_windows.h"
 
 #include <windows.h>
 
 namespace hvxtest {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-// One argument as CommandLineToArgvW splits it back.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
 
 HANDLE Capture(const std::filesystem::path& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -43,8 +20,9 @@ HANDLE Capture(const std::filesystem::path& path) {
 
 Ran RunHvxhost(const std::vector<std::string>& args, const Limits& limits) {
   fixtures::TempDir dir;
-  std::wstring line = Quoted(Wide(HVXHOST_PATH));
-  for (const std::string& arg : args) line += L" " + Quoted(Wide(arg));
+  using hvxhost::QuotedArgument, hvxhost::WideText;
+  std::wstring line = QuotedArgument(WideText(HVXHOST_PATH));
+  for (const std::string& arg : args) line += L" " + QuotedArgument(WideText(arg));
   Ran ran;
   HANDLE out = Capture(dir / "out");
   HANDLE err = Capture(dir / "err");

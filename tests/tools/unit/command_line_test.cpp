@@ -7,6 +7,7 @@
 
 namespace {
 
+using hvxhost::QuotedArgument;
 using hvxhost::SplitCommandLine;
 using Args = std::vector<std::wstring>;
 
@@ -40,6 +41,15 @@ TEST(CommandLine, TheRuntimesRulesForQuotesAndBackslashes) {
   for (const Case& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.line), c.args) << std::wstring(c.line).size();
   }
+}
+
+// What a worker's command line is made of comes back whole.
+TEST(CommandLine, AQuotedArgumentIsSplitBackAsItWas) {
+  const Args args = {L"",      L"a b",         LR"(C:\dir\)", LR"(a"b)",
+                     LR"(\")", LR"("quoted")", L"tab\there",  L"caf\u00e9 \u4e2d\\"};
+  std::wstring line = L"hvxhost.exe";
+  for (const std::wstring& arg : args) line += L" " + QuotedArgument(arg);
+  EXPECT_EQ(SplitCommandLine(line), args);
 }
 
 }  // namespace

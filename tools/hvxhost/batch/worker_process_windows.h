@@ -3,6 +3,9 @@
 // one worker. Used by workers_windows.cpp alone.
 #pragma once
 
+#include "tools/hvxhost/platform/command_line.h"
+#include "tools/hvxhost/platform/wide_text_windows.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -16,31 +19,6 @@
 #include <vector>
 
 namespace hvxhost::worker_process {
-
-inline std::wstring Wide(const std::string& utf8) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-// One argument as CommandLineToArgvW splits it back.
-inline std::wstring Quoted(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
 
 // A job that ends every process in it when its last handle closes: the
 // workers end with the calling process, however it ends.
@@ -284,8 +262,10 @@ class Nothing {
 // This program started again with `arguments`: a worker's command line.
 inline std::wstring WorkerCommandLine(const std::wstring& program,
                                       const std::vector<std::string>& arguments) {
-  std::wstring line = Quoted(program);
-  for (const std::string& argument : arguments) line += L" " + Quoted(Wide(argument));
+  std::wstring line = QuotedArgument(program);
+  for (const std::string& argument : arguments) {
+    line += L" " + QuotedArgument(WideText(argument));
+  }
   return line;
 }
 

@@ -15,4 +15,7 @@ namespace hvxhost {
 // or at the first space or tab, backslashes and all.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line);
 
+// `argument` quoted so that those rules give it back whole.
+std::wstring QuotedArgument(std::wstring_view argument);
+
 }  // namespace hvxhost

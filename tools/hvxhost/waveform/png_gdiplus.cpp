@@ -2,6 +2,7 @@
 // cairo draws them elsewhere, on pixels placed as cairo places them,
 // antialiased, and saved by GDI+'s PNG encoder.
 #include "tools/hvxhost/cli/errors.h"
+#include "tools/hvxhost/platform/wide_text_windows.h"
 #include "tools/hvxhost/waveform/picture.h"
 
 #include <windows.h>
@@ -33,14 +34,6 @@ Gdiplus::ARGB Argb(Colour colour) {
   const auto alpha = static_cast<Gdiplus::ARGB>(std::lround(colour.alpha * 255.0));
   return alpha << 24 | Gdiplus::ARGB{colour.red} << 16 | Gdiplus::ARGB{colour.green} << 8 |
          colour.blue;
-}
-
-std::wstring Wide(const std::string& text) {
-  const int count =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(std::max(count, 0)), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-  return wide;
 }
 
 // GDI+ objects, each freed by its own function.
@@ -147,7 +140,7 @@ class GdiplusCanvas final : public Canvas {
                              Gdiplus::UnitPixel, &created),
           "font");
     const Owned<Gdiplus::GpFont> font(created);
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = WideText(text);
     const Gdiplus::RectF unbounded(0.0f, 0.0f, 0.0f, 0.0f);
     Gdiplus::RectF extent;
     Check(gp::GdipMeasureString(graphics_, wide.c_str(), static_cast<INT>(wide.size()), font.get(),
