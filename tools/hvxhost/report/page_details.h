@@ -27,8 +27,9 @@ std::string MendCommand(const std::string& pathText, bool lossy);
 // "steps"} or null, and with `thumbnail`, where the file imports, "peaks":
 // the smallest and largest sample of each column over every channel in
 // hundredths of full scale, [min, max, min, max, ...]. Of the file at `path`
-// as scan opened and surveyed it: read through that open, never opened
-// again. Never throws for the file's sake: what cannot be read is left out.
+// as scan opened and surveyed it: read through that open (by name, as the
+// survey read it, only where the reading open was refused). Never throws
+// for the file's sake: what cannot be read is left out.
 nlohmann::ordered_json PageDetails(const Plugin& plugin, const std::filesystem::path& path,
                                    const ReadableFile& file, const FileSurvey& survey, bool imports,
                                    bool thumbnail);
